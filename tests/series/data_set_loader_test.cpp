@@ -947,8 +947,11 @@ TEST(LoaderMultipleColumns, RecordsThatWouldMoveRingsRefuseTheSet) {
     EXPECT_NE(refusal("2014 1.0 NA\n2013 1.1 2.0\n", std::string("3\n") + sentinel).find("downward from line 1 (2014, then 2013)"),
               std::string::npos);
   }
-  EXPECT_NE(refusal("Y A\n1901 1.0\n1900 1.0\n1902 1.0\n", "2\nNA\n").find("line 3 of the data file holds the year 1900 where the year 1902"),
+  EXPECT_NE(refusal("Y A\n2014 1.0\n2012 1.0\n2011 1.0\n", "2\nNA\n").find("downward from line 2 (2014, then 2012)"),
             std::string::npos);
+  for (const char* moved : {"Y A\n1901 1.0\n1900 1.0\n1902 1.0\n", "Y A\n1900 1.0\n1901 1.0\n1899 1.0\n1902 1.0\n"}) {
+    EXPECT_NE(refusal(moved, "2\nNA\n").find("where the year 1902 is due"), std::string::npos) << moved;
+  }
   EXPECT_EQ(refusal("Y A\n9999 1.0\n10000 1.0\n", "2\nNA\n"),
             "\n Data set refused: line 3 of the data file holds the year 10000;\n"
             " this program holds the years -9999 to 9999.\n");
