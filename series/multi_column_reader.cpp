@@ -157,10 +157,12 @@ std::optional<int> record_year(const std::vector<std::string>& names, const std:
   return year;
 }
 
-// Whether the years run downward through `year`, a year below the one
-// above it: the next record holds a year below `year` too, or there is none.
-// Two records swapped, or one moved up, run down for one record only.
-bool goes_on_down(int year, const TableLines& lines) {
+// Whether the years run downward from `previous_year` through `year`: the
+// year before it, with a year below `year` on the next record, if any. Two
+// records swapped run down for one record only, and a last year cut short
+// (19 for 1963) falls by more than one.
+bool runs_downward(int previous_year, int year, const TableLines& lines) {
+  if (year != previous_year - 1) return false;
   const auto next = lines.peek();
   int next_year = 0;
   return !next || (parse_free_integer((*next)[0], next_year) && next_year < year);
@@ -203,7 +205,7 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
   // order is the refusal, whatever the sentinel says of its cells.
   if (int year = 0, next_year = 0;
       more && parse_free_integer(names[0], year) && parse_free_integer(lines.cells()[0], next_year) &&
-      next_year < year && goes_on_down(next_year, lines)) {
+      runs_downward(year, next_year, lines)) {
     builder.refuse(downward_refusal(line_of(names_record), year, next_year));
     return LoadStatus::kRefused;
   }
@@ -261,7 +263,7 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
                                    line_of(record), number(year), number(kEarliestYear), number(kLatestYear)));
       return LoadStatus::kRefused;
     }
-    if (previous_year && year < *previous_year && goes_on_down(year, lines)) {
+    if (previous_year && runs_downward(*previous_year, year, lines)) {
       builder.refuse(downward_refusal(line_of(previous_record), *previous_year, year));
       return LoadStatus::kRefused;
     }

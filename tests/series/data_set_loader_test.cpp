@@ -947,7 +947,10 @@ TEST(LoaderMultipleColumns, RecordsThatWouldMoveRingsRefuseTheSet) {
     EXPECT_NE(refusal("2014 1.0 NA\n2013 1.1 2.0\n", std::string("3\n") + sentinel).find("downward from line 1 (2014, then 2013)"),
               std::string::npos);
   }
-  EXPECT_NE(refusal("Y A\n2014 1.0\n2012 1.0\n2011 1.0\n", "2\nNA\n").find("downward from line 2 (2014, then 2012)"),
+  EXPECT_NE(refusal("Y A\n2014 1.0\n2013 1.0\n2011 1.0\n", "2\nNA\n").find("downward from line 2 (2014, then 2013)"),
+            std::string::npos);
+  // A last year cut short falls, but not by one.
+  EXPECT_NE(refusal("Y A\n1900 1.0\n1901 1.0\n19\n", "2\nNA\n").find("holds the year 19 where the year 1902 is due"),
             std::string::npos);
   for (const char* moved : {"Y A\n1901 1.0\n1900 1.0\n1902 1.0\n", "Y A\n1900 1.0\n1901 1.0\n1899 1.0\n1902 1.0\n"}) {
     EXPECT_NE(refusal(moved, "2\nNA\n").find("where the year 1902 is due"), std::string::npos) << moved;
