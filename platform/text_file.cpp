@@ -10,13 +10,7 @@
 
 namespace qb {
 
-TextInput::TextInput(std::string contents) : contents_(std::move(contents)) {
-  // ASCII text saved as UTF-16 holds a NUL byte beside every character.
-  if (contents_.starts_with("\xFF\xFE") || contents_.starts_with("\xFE\xFF")) {
-    utf16_sign_ = Utf16Sign::kByteOrderMark;
-  } else if (std::memchr(contents_.data(), '\0', contents_.size()) != nullptr) {
-    utf16_sign_ = Utf16Sign::kNulBytes;
-  }
+TextInput::TextInput(std::string contents) : contents_(std::move(contents)), census_(take_census(contents_)) {
   // Records end at LF, CRLF or a lone CR. The next LF and the next CR are
   // each found once with memchr, so a large file is split in one fast pass.
   const char* const begin = contents_.data();
@@ -92,6 +86,11 @@ void TextInput::back() {
 
 bool TextInput::is_line(std::size_t record) const {
   return record < starts_.size() && !std::binary_search(between_lines_.begin(), between_lines_.end(), record);
+}
+
+std::size_t TextInput::line_of_byte(std::size_t offset) const {
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  return line_number(after == starts_.begin() ? 0 : static_cast<std::size_t>(after - starts_.begin()) - 1);
 }
 
 std::size_t TextInput::line_number(std::size_t record) const {

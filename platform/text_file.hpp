@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_census.hpp"
 #include "platform/record_format.hpp"
 
 namespace qb {
@@ -28,10 +29,11 @@ class TextInput {
   const std::string& name() const { return name_; }
   // Why the file was not read to its end ("Input/output error").
   const std::optional<std::string>& read_error() const { return read_error_; }
-  // How the text shows that it is UTF-16, whose records are no text to any
-  // reader here: a byte order mark, or NUL bytes.
-  enum class Utf16Sign { kNone, kByteOrderMark, kNulBytes };
-  Utf16Sign utf16_sign() const { return utf16_sign_; }
+  // Whether the bytes are text the readers can take: UTF-16 text, a NUL
+  // byte or a binary file is no such text.
+  const ByteCensus& census() const { return census_; }
+  // The line, as an editor shows it, that holds the byte at `offset`.
+  std::size_t line_of_byte(std::size_t offset) const;
 
   // The next record without its line end; std::nullopt at end of file.
   std::optional<std::string> next_record();
@@ -68,7 +70,7 @@ class TextInput {
   std::size_t next_ = 0;
   std::string name_;
   std::optional<std::string> read_error_;
-  Utf16Sign utf16_sign_ = Utf16Sign::kNone;
+  ByteCensus census_;
 };
 
 // An output file that cannot be created, written or closed. The message

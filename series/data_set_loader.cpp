@@ -78,14 +78,22 @@ std::optional<std::string> unreadable_file(const TextInput& input) {
     return format_record("(/1x,'Data set refused: ',a,' could not be read to its end:'/1x,a,'.')",
                          data_file_named(input), *input.read_error());
   }
-  const char* sign = nullptr;
-  switch (input.utf16_sign()) {
-    case TextInput::Utf16Sign::kNone: return std::nullopt;
-    case TextInput::Utf16Sign::kByteOrderMark: sign = "it begins with the byte order mark of UTF-16"; break;
-    case TextInput::Utf16Sign::kNulBytes: sign = "it holds NUL bytes, as UTF-16 text does"; break;
+  const ByteCensus& census = input.census();
+  const auto line = [&] { return std::to_string(input.line_of_byte(census.first)); };
+  const char* utf16_sign = nullptr;
+  switch (census.kind) {
+    case TextBytes::kText: return std::nullopt;
+    case TextBytes::kUtf16ByteOrderMark: utf16_sign = "it begins with the byte order mark of UTF-16"; break;
+    case TextBytes::kUtf16NulBytes: utf16_sign = "it holds NUL bytes, as UTF-16 text does"; break;
+    case TextBytes::kNulByte:
+      return format_record("(/1x,'Data set refused: ',a,' holds a NUL byte on line ',a,';'/1x,'no text holds that byte, so the line cannot be read as it was written.')",
+                           data_file_named(input), line());
+    case TextBytes::kBinary:
+      return format_record("(/1x,'Data set refused: ',a,' is not a text file'/1x,'(it holds ',a,' NUL and control bytes that no text holds, the first on line ',a,').'/1x,'Save the data as UTF-8 or ASCII text and load it again.')",
+                           data_file_named(input), std::to_string(census.non_text), line());
   }
   return format_record("(/1x,'Data set refused: ',a,' is saved as UTF-16 text'/1x,'(',a,').'/1x,'Save it as UTF-8 or ASCII text and load it again.')",
-                       data_file_named(input), sign);
+                       data_file_named(input), utf16_sign);
 }
 
 // Title lines the file did not have are marked, so that the files written

@@ -77,6 +77,17 @@ class TableLines {
     return false;
   }
 
+  // The cells of the next line that next() would find, without moving on;
+  // std::nullopt at the end of the table.
+  std::optional<std::vector<std::string>> peek() const {
+    TableLines ahead = *this;
+    const std::size_t at = input_.position();
+    std::optional<std::vector<std::string>> cells;
+    if (ahead.next()) cells = ahead.cells();
+    input_.seek(at);
+    return cells;
+  }
+
   const std::vector<std::string>& cells() const { return cells_; }
   const std::string& text() const { return text_; }
   std::size_t record() const { return record_; }
@@ -146,6 +157,22 @@ std::optional<int> record_year(const std::vector<std::string>& names, const std:
   return year;
 }
 
+// Whether the years run downward from `previous_year` through `year`: the
+// year before it, with a year below `year` on the next record, if any. Two
+// records swapped run down for one record only, and a last year cut short
+// (19 for 1963) falls by more than one.
+bool runs_downward(int previous_year, int year, const TableLines& lines) {
+  if (year != previous_year - 1) return false;
+  const auto next = lines.peek();
+  int next_year = 0;
+  return !next || (parse_free_integer((*next)[0], next_year) && next_year < year);
+}
+
+std::string downward_refusal(const std::string& line, int first_year, int second_year) {
+  return format_record("(/1x,'Data set refused: the years of the data file run downward from line ',a,' (',a,', then ',a,');'/1x,'this layout needs them upward, from the earliest year to the latest.')",
+                       line, number(first_year), number(second_year));
+}
+
 }  // namespace
 
 LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
@@ -174,6 +201,14 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
   const std::vector<std::string> names = lines.cells();
   const std::size_t names_record = lines.record();
   bool more = lines.next();
+  // A names line that is the first record of years running downward: that
+  // order is the refusal, whatever the sentinel says of its cells.
+  if (int year = 0, next_year = 0;
+      more && parse_free_integer(names[0], year) && parse_free_integer(lines.cells()[0], next_year) &&
+      runs_downward(year, next_year, lines)) {
+    builder.refuse(downward_refusal(line_of(names_record), year, next_year));
+    return LoadStatus::kRefused;
+  }
   if (const auto year = record_year(names, more ? &lines.cells() : nullptr, columns, sentinel)) {
     builder.refuse(format_record("(/1x,'Data set refused: line ',a,' of the data file, read as the names of the columns,'/1x,'reads as the record of the year ',a,': the names line is missing,'/1x,'or was counted among the header lines to skip.')",
                                  line_of(names_record), number(*year)));
@@ -206,6 +241,7 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
   // two values of a series (a gap) refuses the set.
   int records = 0;
   std::optional<int> previous_year;
+  std::size_t previous_record = 0;
   ShortRecords short_records;
   for (; more; more = lines.next()) {
     const std::vector<std::string>& cells = lines.cells();
@@ -227,12 +263,17 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
                                    line_of(record), number(year), number(kEarliestYear), number(kLatestYear)));
       return LoadStatus::kRefused;
     }
+    if (previous_year && runs_downward(*previous_year, year, lines)) {
+      builder.refuse(downward_refusal(line_of(previous_record), *previous_year, year));
+      return LoadStatus::kRefused;
+    }
     if (previous_year && year != *previous_year + 1) {
       builder.refuse(format_record("(/1x,'Data set refused: line ',a,' of the data file holds the year ',a,' where the year ',a,' is due;'/1x,'a record missing, written twice or out of order would move every later ring.')",
                                    line_of(record), number(year), number(*previous_year + 1)));
       return LoadStatus::kRefused;
     }
     previous_year = year;
+    previous_record = record;
     if (cells.size() > static_cast<std::size_t>(columns)) {
       builder.refuse(format_record("(/1x,'Data set refused: line ',a,' of the data file holds ',a,' cells where the file has ',a,' columns'/1x,'(',a,').')",
                                    line_of(record), number(static_cast<long long>(cells.size())), columns_text,

@@ -47,6 +47,34 @@ TEST(TextInput, MixedLineEndsAndBackAtTheEnd) {
   for (std::size_t r = 0; r < 6; ++r) EXPECT_EQ(crcrcrlf.line_number(r), more[r]) << r;
 }
 
+// Only UTF-16's own signs make a file UTF-16, and only bytes that no text
+// holds in quantity make it no text: a damaged text file is told by its line.
+TEST(TextInput, BytesThatAreNoText) {
+  const auto kind = [](const std::string& bytes) { return TextInput::from_text(bytes).census().kind; };
+  std::string utf16;
+  for (char c : std::string("AA01 1950 \xE9\r\n")) utf16 += std::string{c, '\0'};
+  utf16 += "\x2D\x4E";  // one character beyond Latin-1, no NUL in it
+  EXPECT_EQ(kind(utf16), TextBytes::kUtf16NulBytes);
+  EXPECT_EQ(kind(" " + utf16), TextBytes::kUtf16NulBytes);  // a NUL before every character
+  EXPECT_EQ(kind(std::string(64, '\0')), TextBytes::kNulByte);
+  EXPECT_EQ(kind(std::string(1, '\0')), TextBytes::kNulByte);
+  // A tail of NULs (a file cut off by a crash) stands on the line after the text.
+  const auto tail = TextInput::from_text("a\r\r\nb\n" + std::string(4096, '\0'));
+  EXPECT_EQ(tail.census().kind, TextBytes::kNulByte);
+  EXPECT_EQ(tail.line_of_byte(tail.census().first), 3u);
+  // Stray control bytes here and there are damage; a binary file holds them
+  // in every thousand bytes or so.
+  std::string text(3000, 'x');
+  text[10] = '\x01';
+  text[20] = '\x02';
+  text[2000] = '\0';
+  EXPECT_EQ(kind(text), TextBytes::kNulByte);
+  text[30] = '\x1F';
+  EXPECT_EQ(kind(text), TextBytes::kBinary);
+  EXPECT_EQ(kind(text + std::string(3000, 'x')), TextBytes::kNulByte);
+  EXPECT_EQ(kind("a\tb\x0B\x0C\x1A\x1B[0m\r\n"), TextBytes::kText);
+}
+
 TEST(TextInput, BackAndRewind) {
   auto in = TextInput::from_text("1\n2\n3\n");
   in.back();  // nothing before the first record

@@ -116,26 +116,41 @@ TEST(LoaderMenu, InteractiveMenuWaitsForANumber) {
   EXPECT_EQ(wrong.status, LoadStatus::kLoaded);
 }
 
-// A file saved as UTF-16, or one whose reading failed, would be read wrong or
-// in part by every layout: refused, naming the file and the reason.
+// A file saved as UTF-16, one holding a NUL byte, a binary file (a PDF saved
+// under a data file's name) or one whose reading failed would be read wrong
+// or in part by every layout: refused, naming the file and the true reason.
 TEST(LoaderMenu, FilesThatAreNoReadableTextAreRefusedInEveryLayout) {
   testing::ScratchDirectory dir;
   const std::string ascii = "AA01    1950   104 -9999\n";
   std::string le = "\xFF\xFE";
   std::string be = "\xFE\xFF";
   std::string bare;
+  std::string bare_be;
   for (char c : ascii) {
     le += std::string{c, '\0'};
     be += std::string{'\0', c};
     bare += std::string{c, '\0'};
+    bare_be += std::string{'\0', c};
   }
   const std::string mark = " is saved as UTF-16 text\n (it begins with the byte order mark of UTF-16).\n"
                            " Save it as UTF-8 or ASCII text and load it again.\n";
   const std::string nul = " is saved as UTF-16 text\n (it holds NUL bytes, as UTF-16 text does).\n"
                           " Save it as UTF-8 or ASCII text and load it again.\n";
+  // One NUL in ASCII text is no sign of UTF-16.
+  const std::string damaged = "Site\nAA01    1950   104 -9999\nAA02    1950   1" + std::string(1, '\0') + "4 -9999\n";
+  const std::string nul_line = " holds a NUL byte on line 3;\n"
+                               " no text holds that byte, so the line cannot be read as it was written.\n";
+  std::string pdf = "%PDF-1.4\n<</Length 256 /Filter /FlateDecode>>\nstream\n";
+  for (int b = 0; b < 256; ++b) pdf += static_cast<char>(b);
+  pdf += "\nendstream\n%%EOF\n";
+  const std::string binary = " is not a text file\n"
+                             " (it holds 25 NUL and control bytes that no text holds, the first on line 4).\n"
+                             " Save the data as UTF-8 or ASCII text and load it again.\n";
   for (const char* layout : {"1\n", "2\n", "3\n0\n", "4\n0\n2\nNA\n"}) {
-    for (const auto& [name, text, reason] : {std::tuple{"le.rwl", le, mark}, std::tuple{"be.rwl", be, mark},
-                                             std::tuple{"bare.rwl", bare, nul}}) {
+    for (const auto& [name, text, reason] :
+         {std::tuple{"le.rwl", le, mark}, std::tuple{"be.rwl", be, mark}, std::tuple{"bare.rwl", bare, nul},
+          std::tuple{"bare_be.rwl", bare_be, nul}, std::tuple{"damaged.rwl", damaged, nul_line},
+          std::tuple{"pdf.rwl", pdf, binary}}) {
       testing::write_file(dir.file(name), text);
       const auto r = load(*TextInput::open(dir.file(name)), layout);
       EXPECT_EQ(r.status, LoadStatus::kNotLoaded) << name << layout;
@@ -922,6 +937,24 @@ TEST(LoaderMultipleColumns, RecordsThatWouldMoveRingsRefuseTheSet) {
   // short line written with TABs may have lost a cell anywhere.
   EXPECT_NE(refusal("Y A B\n1900\t1.0\t\t\n", "3\nNA\n").find("line 2 of the data file holds 2 of the 3 cells of a record, separated by TABs,"),
             std::string::npos);
+  // Years that run downward (an export newest first) are refused for that,
+  // whatever the sentinel and with the names line or without; two records
+  // swapped are records out of order.
+  for (const char* sentinel : {"NA\n", "-9.9\n"}) {
+    EXPECT_EQ(refusal("Y A B\n2014 1.0 NA\n2013 1.1 2.0\n2012 NA 2.1\n1903 NA NA\n", std::string("3\n") + sentinel),
+              "\n Data set refused: the years of the data file run downward from line 2 (2014, then 2013);\n"
+              " this layout needs them upward, from the earliest year to the latest.\n");
+    EXPECT_NE(refusal("2014 1.0 NA\n2013 1.1 2.0\n", std::string("3\n") + sentinel).find("downward from line 1 (2014, then 2013)"),
+              std::string::npos);
+  }
+  EXPECT_NE(refusal("Y A\n2014 1.0\n2013 1.0\n2011 1.0\n", "2\nNA\n").find("downward from line 2 (2014, then 2013)"),
+            std::string::npos);
+  // A last year cut short falls, but not by one.
+  EXPECT_NE(refusal("Y A\n1900 1.0\n1901 1.0\n19\n", "2\nNA\n").find("holds the year 19 where the year 1902 is due"),
+            std::string::npos);
+  for (const char* moved : {"Y A\n1901 1.0\n1900 1.0\n1902 1.0\n", "Y A\n1900 1.0\n1901 1.0\n1899 1.0\n1902 1.0\n"}) {
+    EXPECT_NE(refusal(moved, "2\nNA\n").find("where the year 1902 is due"), std::string::npos) << moved;
+  }
   EXPECT_EQ(refusal("Y A\n9999 1.0\n10000 1.0\n", "2\nNA\n"),
             "\n Data set refused: line 3 of the data file holds the year 10000;\n"
             " this program holds the years -9999 to 9999.\n");
