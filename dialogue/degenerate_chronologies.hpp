@@ -16,6 +16,12 @@
 
 namespace qb {
 
+// A year of a chronology, with the number of series that cover it.
+struct YearAndDepth {
+  int year = 0;
+  int depth = 0;
+};
+
 struct DegenerateColumn {
   // As the column file heads it ("StdCrn", "AdjStb").
   std::string name;
@@ -26,6 +32,9 @@ struct DegenerateColumn {
   int repeated_years = 0;
   // Years below 0; counted for ratios and raw data only.
   int negative_years = 0;
+  // The first of those years, at most kNegativeYearsNamed.
+  std::vector<YearAndDepth> first_negative;
+  static constexpr int kNegativeYearsNamed = 5;
 };
 
 // The chronology and stabilised chronology columns of the file that are

@@ -185,11 +185,17 @@ TEST(ColumnChronologyFile, DegenerateColumnsAreNamedOnceEach) {
   m = MadeUp{};
   m.signal_free[3] = -0.25f;
   m.stabilised_standard[0] = -0.0001f;
+  // The years below 0 are named with their sample depths (1998 to 2002:
+  // 1, 4, 0, 9, 16).
   const std::string negative =
       "\n WARNING: ../a/site_crns_col.txt, column SsfCrn:\n"
-      "          It holds values below 0 in 1 of its 5 years, which ratios never are.\n"
+      "          It holds values below 0 in 1 of its 5 years: the centring of the\n"
+      "          chronology put them below 0, where a mean of ratios never is.\n"
+      "          Years (sample depth): 2001 (9).\n"
       "\n WARNING: ../a/site_crns_col.txt, column StdStb:\n"
-      "          It holds values below 0 in 1 of its 5 years, which ratios never are.\n";
+      "          It holds values below 0 in 1 of its 5 years: the centring of the\n"
+      "          chronology put them below 0, where a mean of ratios never is.\n"
+      "          Years (sample depth): 1998 (1).\n";
   EXPECT_EQ(warnings(m.chronologies(true)), negative);
   DataSetChronologies residuals = m.chronologies(true);
   residuals.ratios = false;
@@ -202,7 +208,25 @@ TEST(ColumnChronologyFile, DegenerateColumnsAreNamedOnceEach) {
   EXPECT_EQ(warnings(raw),
             "\n WARNING: ../a/site_crns_col.txt, column RawCrn:\n"
             "          It holds -95.494 in 3 of its 5 years: one value carries no signal.\n"
-            "          It holds values below 0 in 4 of its 5 years, which ring widths never are.\n");
+            "          It holds values below 0 in 4 of its 5 years: the centring of the\n"
+            "          chronology put them below 0, where a mean of ring widths never is.\n"
+            "          Years (sample depth): 1998 (1), 1999 (4), 2001 (9), 2002 (16).\n");
+  // Beyond five years the rest are counted; years before 0 keep their sign.
+  const std::vector<float> low = {-0.1f, -0.2f, 1.5f, -0.1f, -0.3f, -0.2f, -0.1f, -0.4f, 2.0f};
+  const std::vector<int> depth = {1, 1, 2, 2, 3, 3, 3, 4, 5};
+  DataSetChronologies long_ago = m.chronologies(false);
+  long_ago.first_year = -5;
+  long_ago.years = 9;
+  long_ago.standard = low;
+  const std::vector<float> spread = {0.5f, 1.5f, 0.7f, 1.3f, 0.9f, 1.1f, 0.8f, 1.2f, 1.0f};
+  long_ago.signal_free = spread;
+  long_ago.sample_depth = depth;
+  EXPECT_EQ(warnings(long_ago),
+            "\n WARNING: ../a/site_crns_col.txt, column StdCrn:\n"
+            "          It holds values below 0 in 7 of its 9 years: the centring of the\n"
+            "          chronology put them below 0, where a mean of ratios never is.\n"
+            "          Years (sample depth): -5 (1), -4 (1), -2 (2), -1 (3), 0 (3),\n"
+            "          and 2 more.\n");
 }
 
 }  // namespace
