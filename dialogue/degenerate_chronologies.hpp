@@ -2,7 +2,7 @@
 // as results: one value in most of the years (a chronology that carries no
 // signal), or values below 0 where the indices are ratios or the
 // measurements themselves. The numbers stay as the steps compute them; the
-// user is told which column to distrust.
+// user is told which column to distrust, and in which years.
 #pragma once
 
 #include <span>

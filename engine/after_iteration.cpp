@@ -36,8 +36,8 @@ float largest_criterion(const EngineResults& results, int iteration) {
 void outcome_message(EngineCall& call) {
   const float threshold = call.options.threshold;
   const int iterations = call.results.iterations;
-  // After the last retry the iteration stops on a rise, well above the
-  // threshold: it must not read as converged.
+  // After the last retry the iteration stops on a rise, its tested value
+  // still above the threshold: it must not read as converged.
   if (call.results.outcome == EngineOutcome::kRetriesExhausted) {
     const float largest = largest_criterion(call.results, iterations);
     constexpr const char* kGaveUp =

@@ -103,6 +103,10 @@ class InteractiveProgram {
     data_ = DataSet{};
     LoadWarnings warnings;
     const LoadStatus status = loaddat(FormatMenu::kInteractive, *file, data_, &warnings);
+    // A data file that was refused or could not be read ends the program as
+    // a failure, as in the list-file program, however the user quits; an
+    // answer to the layout menu that was no number read no file at all.
+    last_try_refused_ = status != LoadStatus::kLoaded && status != LoadStatus::kNothingLoaded;
     for (const std::string& warning : warnings) report_.echo("(a,$)", warning);
     const long missing = missing_value_test(console_, report_, data_);
     if (missing > 0) {
@@ -112,10 +116,6 @@ class InteractiveProgram {
     console_.write("(1x,'No missing data flags (negative numbers) encountered. Proceed!')");
     if (status != LoadStatus::kLoaded) {
       console_.write("(/1x,'[T]ry again or [Q]uit the program now?',t50,'==> ',$)");
-      // A data file that was refused or could not be read ends the program
-      // as a failure, as in the list-file program, however the user quits;
-      // an answer to the layout menu that was no number read no file at all.
-      last_try_refused_ = status != LoadStatus::kNothingLoaded;
       const char answer = first_char(console_.read_line());
       if (answer == 'T' || answer == 't') return false;
       console_.write("(/1x,'Program Terminating')");

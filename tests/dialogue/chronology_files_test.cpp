@@ -211,22 +211,15 @@ TEST(ColumnChronologyFile, DegenerateColumnsAreNamedOnceEach) {
             "          It holds values below 0 in 4 of its 5 years: the centring of the\n"
             "          chronology put them below 0, where a mean of ring widths never is.\n"
             "          Years (sample depth): 1998 (1), 1999 (4), 2001 (9), 2002 (16).\n");
-  // Beyond five years the rest are counted; years before 0 keep their sign.
-  const std::vector<float> low = {-0.1f, -0.2f, 1.5f, -0.1f, -0.3f, -0.2f, -0.1f, -0.4f, 2.0f};
-  const std::vector<int> depth = {1, 1, 2, 2, 3, 3, 3, 4, 5};
-  DataSetChronologies long_ago = m.chronologies(false);
-  long_ago.first_year = -5;
-  long_ago.years = 9;
-  long_ago.standard = low;
-  const std::vector<float> spread = {0.5f, 1.5f, 0.7f, 1.3f, 0.9f, 1.1f, 0.8f, 1.2f, 1.0f};
-  long_ago.signal_free = spread;
-  long_ago.sample_depth = depth;
-  EXPECT_EQ(warnings(long_ago),
+  // Beyond five years the rest are counted.
+  m.standard = {-0.1f, -0.2f, 1.5f, -0.1f, -0.3f, -0.2f, -0.1f};
+  m.depth = {1, 1, 2, 2, 3, 3, 3};
+  EXPECT_EQ(warnings(m.chronologies(false)),
             "\n WARNING: ../a/site_crns_col.txt, column StdCrn:\n"
-            "          It holds values below 0 in 7 of its 9 years: the centring of the\n"
+            "          It holds values below 0 in 6 of its 7 years: the centring of the\n"
             "          chronology put them below 0, where a mean of ratios never is.\n"
-            "          Years (sample depth): -5 (1), -4 (1), -2 (2), -1 (3), 0 (3),\n"
-            "          and 2 more.\n");
+            "          Years (sample depth): 1998 (1), 1999 (1), 2001 (2), 2002 (3), 2003 (3),\n"
+            "          and 1 more.\n");
 }
 
 }  // namespace

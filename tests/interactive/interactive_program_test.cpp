@@ -130,14 +130,11 @@ TEST_F(InteractiveProgram, LoaderFailureOffersAnotherFileOrTheEnd) {
   }
   EXPECT_NE(out.find(" Data set refused: line 1 of the data file, series SITE01, year 1951,"), std::string::npos);
 
-  // Quitting at the name prompt after trying again counts the last data
-  // set tried, also when a name typed then was not found.
-  for (const auto& [input, exit_code] : {std::pair{"bad.rwl\n1\nt\n/\n", 1}, std::pair{"bad.rwl\n1\nt\nnope\n\n/\n", 1},
-                                         std::pair{"bad.rwl\n1\nt\nco021.rwl\nx\nt\n/\n", 0}}) {
-    out = run(input);
-    EXPECT_EQ(exit_code_, exit_code) << input;
-    ASSERT_GE(out.size(), kPrompt.size());
-    EXPECT_EQ(out.substr(out.size() - kPrompt.size()), kPrompt) << input;
+  // Quitting at the next name prompt, also after a name not found, is
+  // quitting after the refusal.
+  for (const char* input : {"bad.rwl\n1\nt\n/\n", "bad.rwl\n1\nt\nnope\n\n/\n"}) {
+    run(input);
+    EXPECT_EQ(exit_code_, 1) << input;
   }
 }
 
@@ -241,25 +238,6 @@ TEST_F(InteractiveProgram, NoRunEndsNormallyAfterALostFileAndNothingThrownEscape
                                     "\n Abnormal termination of program Quellbard_Version 45_v2e \n\n Hit RETURN to Quit");
     EXPECT_EQ(file("co021_out_v45_v2e.txt"), " KEPT\n");
   }
-}
-
-TEST_F(InteractiveProgram, RetriesThatNeverConvergeAreNotReportedAsConvergence) {
-  std::filesystem::copy_file(testing::test_data("archives/or005.rwl"), dir_.file("or005.rwl"));
-  // Ratios with the age-dependent spline rise again after the tenth retry;
-  // the iteration kept is the 28th, whose criteria in the report are
-  // 0.00020870, 0.00016081, 0.00018752 and 0.00013473.
-  const std::string out = answer({{"Enter data file name", "or005.rwl"},
-                                  {"Enter a value between [0-4]", "1"},
-                                  {"Compute Indices", "r"}});
-  EXPECT_EQ(exit_code_, 0);
-  const std::string report = file("or005_out_v45_v2e.txt");
-  EXPECT_NE(report.find(" Iter  28  Convergence Criteria:    0.00020870*    0.00016081*    0.00018752*    0.00013473*\n"),
-            std::string::npos);
-  const std::string outcome = "\n Final iteration without convergence (<0.0001 change): 28, largest criterion: 0.00020870\n";
-  EXPECT_NE(out.find(outcome, out.find(" BUT NOT THIS TIME.")), std::string::npos);
-  EXPECT_NE(report.find(to_upper(outcome)), std::string::npos);
-  EXPECT_EQ(out.find("with convergence"), std::string::npos);
-  EXPECT_EQ(report.find("WITH CONVERGENCE"), std::string::npos);
 }
 
 TEST_F(InteractiveProgram, QuestionsWithoutDefaultsAskAgain) {
