@@ -31,9 +31,12 @@ constexpr std::size_t kNameLength = 50;
 // The line of 50 stars that frames the headings of a data set.
 constexpr std::string_view kStarLine = "**************************************************";
 
-// The chronology files every data set of the run adds a block to.
+// The chronology files every data set of the run adds a block to. They are
+// replaced only by a run that reads a data set (or finds its list empty):
+// a mistyped name keeps the blocks of the run before.
 struct RunWideFiles {
   std::array<TextOutput, 4> files;
+  bool created = false;
   static constexpr std::array<const char*, 4> kNames = {"STD_Crns.txt", "SSF_Crns.txt", "STDSTB_Crns.txt",
                                                         "SSFSTB_Crns.txt"};
 };
@@ -70,10 +73,15 @@ class BatchProgram {
   void start_up() {
     write_banner(console_, ProgramKind::kListFile, version_);
     write_gap_warning(console_);
+    open_list_file();
+  }
+
+  void create_run_wide_files() {
+    if (run_wide_.created) return;
+    run_wide_.created = true;
     for (std::size_t k = 0; k < run_wide_.files.size(); ++k) {
       run_wide_.files[k] = TextOutput::create_or_throw(RunWideFiles::kNames[k]);
     }
-    open_list_file();
   }
 
   void open_list_file() {
@@ -88,18 +96,25 @@ class BatchProgram {
     }
   }
 
+  // Blank lines name no data set: editors leave one at the end of a list,
+  // and users part groups of names with them.
   std::optional<std::string> next_data_set_name() {
-    auto line = list_file_->next_record(kNameLength);
-    return line;
+    while (auto line = list_file_->next_record()) {
+      if (line->find_first_not_of(" \t") != std::string::npos) return fixed_width(*line, kNameLength);
+    }
+    return std::nullopt;
   }
 
   // The road of one data set; each step is a function of its own.
   void process(DataSetRun& run) {
     const CurrentReportScope report_scope(run.report);
-    open_report(run);
+    const std::string heading = data_set_heading(run);
+    console_.put(heading);
     {
       // The file's text is no longer needed once the data set is loaded.
-      auto data_file = open_data_file(run);
+      auto data_file = open_data_file(run, heading);
+      create_run_wide_files();
+      open_report(run, heading);
       load(run, data_file);
     }
     test_missing_values(run);
@@ -120,25 +135,35 @@ class BatchProgram {
     ask_same_way();
   }
 
-  void open_report(DataSetRun& run) {
+  std::string data_set_heading(const DataSetRun& run) const {
+    return format_record("(/1x,a/,/1x,'Data set number ',i3,' being processed: ',a/,/1x,a)", kStarLine,
+                         data_set_counter_, run.name, kStarLine);
+  }
+
+  void open_report(DataSetRun& run, const std::string& heading) {
     run.report = ReportFile(TextOutput::create_or_throw(report_file_name(run.name, version_)));
     run.report.write("(/1x,'THE OFFICIAL SIGNAL FREE PROGRAM OUTPUT FILE')");
-    const std::string heading =
-        format_record("(/1x,a/,/1x,'Data set number ',i3,' being processed: ',a/,/1x,a)", kStarLine,
-                      data_set_counter_, run.name, kStarLine);
-    console_.put(heading);
     run.report.write("(a,$)", heading);
   }
 
-  TextInput open_data_file(DataSetRun& run) {
-    auto file = TextInput::open(trim_right(run.name));
-    if (!file) {
-      console_.write("(1x,'WTF! Error opening data file: ',a)", run.name);
-      close_run_wide_files();
-      console_.wait_before_exit();
-      throw ProgramStop{kExitAbnormal};
+  // A data file that cannot be opened ends the run with the system's
+  // reason. Its report tells it too, unless that would replace a report of
+  // the same name (an earlier run's, or an earlier data set's of this list
+  // whose name differs only after its first ".") with one that holds nothing
+  // else.
+  TextInput open_data_file(DataSetRun& run, const std::string& heading) {
+    std::string reason;
+    auto file = TextInput::open(trim_right(run.name), reason);
+    if (file) return std::move(*file);
+    constexpr const char* kNotOpened = "(1x,'WTF! Error opening data file: ',a/1x,a)";
+    console_.write(kNotOpened, run.name, reason);
+    if (!file_exists(report_file_name(run.name, version_))) {
+      open_report(run, heading);
+      run.report.echo(kNotOpened, run.name, reason);
     }
-    return std::move(*file);
+    close_run_wide_files();
+    console_.wait_before_exit();
+    throw ProgramStop{kExitAbnormal};
   }
 
   void load(DataSetRun& run, TextInput& data_file) {
@@ -314,6 +339,8 @@ class BatchProgram {
   // The files are closed first: a run whose files could not be written to
   // the end never shows the normal termination text.
   [[noreturn]] void terminate_normally() {
+    // A list without a data set leaves the files of the run, empty.
+    create_run_wide_files();
     close_run_wide_files();
     write_normal_termination(console_, version_);
     console_.wait_before_exit();

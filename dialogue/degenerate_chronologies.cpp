@@ -41,14 +41,19 @@ std::vector<DegenerateColumn> degenerate_columns(const DataSetChronologies& c) {
     d.years = static_cast<int>(column.values.size());
     std::unordered_map<std::string, int> counts;
     std::string most;
-    for (const float value : column.values) {
+    for (std::size_t row = 0; row < column.values.size(); ++row) {
+      const float value = column.values[row];
       std::string text = as_written(value);
       const int count = ++counts[text];
       if (count > d.repeated_years) {
         d.repeated_years = count;
         most = std::move(text);
       }
-      if (never_negative && value < 0.0f) ++d.negative_years;
+      if (!never_negative || value >= 0.0f) continue;
+      if (++d.negative_years <= DegenerateColumn::kNegativeYearsNamed) {
+        const int depth = row < c.sample_depth.size() ? c.sample_depth[row] : 0;
+        d.first_negative.push_back({c.first_year + static_cast<int>(row), depth});
+      }
     }
     if (2 * d.repeated_years > d.years) {
       d.repeated = std::move(most);
@@ -72,8 +77,20 @@ void warn_of_degenerate_columns(Console& console, ReportFile& report, const Data
                                std::to_string(d.repeated_years), of_years);
     }
     if (d.negative_years > 0) {
-      warning += format_record("(10x,'It holds values below 0 in ',a,a,', which ',a,' never are.')",
+      // The mean of ratios or widths is never below 0: only the shift of the
+      // chronology to a mean of 1 takes years there, most often those of a
+      // low sample depth.
+      warning += format_record("(10x,'It holds values below 0 in ',a,a,': the centring of the'/"
+                               "10x,'chronology put them below 0, where a mean of ',a,' never is.')",
                                std::to_string(d.negative_years), of_years, never_negative);
+      std::string years;
+      for (const YearAndDepth& y : d.first_negative) {
+        if (!years.empty()) years += ", ";
+        years += std::to_string(y.year) + " (" + std::to_string(y.depth) + ")";
+      }
+      const int more = d.negative_years - static_cast<int>(d.first_negative.size());
+      warning += format_record("(10x,'Years (sample depth): ',a,a)", years, more > 0 ? "," : ".");
+      if (more > 0) warning += format_record("(10x,'and ',a,' more.')", std::to_string(more));
     }
     console.put(warning);
     report.echo("(a,$)", warning);

@@ -2,7 +2,7 @@
 // as results: one value in most of the years (a chronology that carries no
 // signal), or values below 0 where the indices are ratios or the
 // measurements themselves. The numbers stay as the steps compute them; the
-// user is told which column to distrust.
+// user is told which column to distrust, and in which years.
 #pragma once
 
 #include <span>
@@ -16,6 +16,12 @@
 
 namespace qb {
 
+// A year of a chronology, with the number of series that cover it.
+struct YearAndDepth {
+  int year = 0;
+  int depth = 0;
+};
+
 struct DegenerateColumn {
   // As the column file heads it ("StdCrn", "AdjStb").
   std::string name;
@@ -26,6 +32,9 @@ struct DegenerateColumn {
   int repeated_years = 0;
   // Years below 0; counted for ratios and raw data only.
   int negative_years = 0;
+  // The first of those years, at most kNegativeYearsNamed.
+  std::vector<YearAndDepth> first_negative;
+  static constexpr int kNegativeYearsNamed = 5;
 };
 
 // The chronology and stabilised chronology columns of the file that are

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/engine_call.hpp"
 #include "engine/regional_curves_file.hpp"
 #include "platform/console.hpp"
@@ -24,9 +26,26 @@ void regional_curves_output(EngineCall& call) {
   plt5(set);
 }
 
+// The largest of the four criteria of iteration `iteration` (from 1).
+float largest_criterion(const EngineResults& results, int iteration) {
+  if (iteration < 1 || iteration > static_cast<int>(results.convergence.size())) return 0.0f;
+  const ConvergenceStatistics& s = results.convergence[static_cast<std::size_t>(iteration) - 1];
+  return std::max({s.unweighted_mean, s.unweighted_median, s.weighted_mean, s.weighted_median});
+}
+
 void outcome_message(EngineCall& call) {
   const float threshold = call.options.threshold;
   const int iterations = call.results.iterations;
+  // After the last retry the iteration stops on a rise, its tested value
+  // still above the threshold: it must not read as converged.
+  if (call.results.outcome == EngineOutcome::kRetriesExhausted) {
+    const float largest = largest_criterion(call.results, iterations);
+    constexpr const char* kGaveUp =
+        "(/1x,'Final iteration without convergence (<',f6.4,' change): ',i2,', largest criterion:',f11.8)";
+    console().write(kGaveUp, threshold, iterations, largest);
+    call.report.echo(kGaveUp, threshold, iterations, largest);
+    return;
+  }
   if (iterations < kMaxIterations) {
     console().write("(/1x,'Final iteration with convergence (<',f6.4,' change): ',i2)", threshold, iterations);
     call.report.write("(/1x,'FINAL ITERATION WITH CONVERGENCE (<',f6.4,' CHANGE): ',i2)", threshold, iterations);

@@ -42,7 +42,6 @@ class InteractiveProgram {
     write_gap_warning(console_);
     while (true) {
       name_ = ask_data_file_name();
-      open_report();
       if (load()) break;
     }
     choose_index_type();
@@ -64,7 +63,7 @@ class InteractiveProgram {
     while (true) {
       console_.write("(/1x,'Enter data file name to process (/ to exit)',t50,'==> ',$)");
       const std::string name = fixed_width(console_.read_line(), kNameLength);
-      if (name[0] == '/') console_.stop();
+      if (name[0] == '/') console_.stop({}, last_try_refused_ ? kExitAbnormal : kExitNormal);
       if (name[0] == ' ' && name[1] == ' ') {
         console_.write("(/1x,'There was an error reading your entry.')");
         console_.pause("Hit return to enter a new file name or / to exit program.");
@@ -88,17 +87,26 @@ class InteractiveProgram {
     report_.write("(/1x,'DATA FILE TO PROCESS: ',a)", name_);
   }
 
-  // Loads the data file; false when a new file name is to be asked.
+  // Loads the data file; false when a new file name is to be asked. The
+  // report is opened once the file has opened, so that a file that cannot
+  // be read replaces no report of an earlier run.
   bool load() {
     runs_ = EngineRuns{};
-    auto file = TextInput::open(trim_right(name_));
+    std::string reason;
+    auto file = TextInput::open(trim_right(name_), reason);
     if (!file) {
-      console_.write("(1x,'Error opening data file: ',a)", name_);
+      console_.write("(1x,'Error opening data file: ',a/1x,a)", name_, reason);
+      last_try_refused_ = true;
       return false;
     }
+    open_report();
     data_ = DataSet{};
     LoadWarnings warnings;
     const LoadStatus status = loaddat(FormatMenu::kInteractive, *file, data_, &warnings);
+    // A data file that was refused or could not be read ends the program as
+    // a failure, as in the list-file program, however the user quits; an
+    // answer to the layout menu that was no number read no file at all.
+    last_try_refused_ = status != LoadStatus::kLoaded && status != LoadStatus::kNothingLoaded;
     for (const std::string& warning : warnings) report_.echo("(a,$)", warning);
     const long missing = missing_value_test(console_, report_, data_);
     if (missing > 0) {
@@ -111,10 +119,7 @@ class InteractiveProgram {
       const char answer = first_char(console_.read_line());
       if (answer == 'T' || answer == 't') return false;
       console_.write("(/1x,'Program Terminating')");
-      // A data file that was refused or could not be read ends the program
-      // as a failure, as in the list-file program; an answer to the layout
-      // menu that was no number read no file at all.
-      console_.stop({}, status == LoadStatus::kNothingLoaded ? kExitNormal : kExitAbnormal);
+      console_.stop({}, last_try_refused_ ? kExitAbnormal : kExitNormal);
     }
     if (!can_be_standardised(console_, report_, data_)) terminate_abnormally();
     write_span_summary(console_, report_, data_);
@@ -213,6 +218,8 @@ class InteractiveProgram {
   EngineRuns runs_;
   AnalysisOptions options_;
   SegmentLengthStatistics segment_lengths_;
+  // Whether the last data file tried was refused or could not be opened.
+  bool last_try_refused_ = false;
   static constexpr int kMedianColumn = 2;
 };
 

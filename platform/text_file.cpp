@@ -43,10 +43,32 @@ TextInput::TextInput(std::string contents) : contents_(std::move(contents)), cen
 }
 
 std::optional<TextInput> TextInput::open(const std::string& path) {
+  std::string reason;
+  return open(path, reason);
+}
+
+std::optional<TextInput> TextInput::open(const std::string& path, std::string& reason) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    reason = std::strerror(ENOENT);
+    return std::nullopt;
+  }
+  if (ec) {
+    reason = ec.message();
+    return std::nullopt;
+  }
+  // A folder or a device is no text to read, whatever fopen would make of it.
+  if (status.type() != std::filesystem::file_type::regular) {
+    reason = status.type() == std::filesystem::file_type::directory ? std::strerror(EISDIR) : "Not a regular file";
+    return std::nullopt;
+  }
+  errno = 0;
   std::FILE* const file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
+  if (file == nullptr) {
+    reason = std::strerror(errno != 0 ? errno : EIO);
+    return std::nullopt;
+  }
   // The size is a hint only: a file may say 0 and hold text, or change.
   std::string text;
   const auto size = std::filesystem::file_size(path, ec);

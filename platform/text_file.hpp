@@ -23,6 +23,9 @@ class TextInput {
   // that fails later keeps what was read and the system's reason
   // (read_error()).
   static std::optional<TextInput> open(const std::string& path);
+  // As open(); when the file cannot be opened, `reason` gets the system's
+  // words for why ("No such file or directory", "Is a directory").
+  static std::optional<TextInput> open(const std::string& path, std::string& reason);
   static TextInput from_text(std::string contents);
 
   // The name the file was opened by; empty for a text given in memory.

@@ -73,7 +73,8 @@ std::string defaults(int lines = 2000) { return std::string(static_cast<std::siz
 
 TEST_F(BatchProgram, ProcessesEveryDataSetOfTheListAndTerminatesNormally) {
   for (const char* name : {"ca533.rwl", "cana209.rwl", "co021.rwl", "nm580.rwl"}) copy_data(name);
-  write_file(dir_.file("list.txt"), "ca533.rwl\ncana209.rwl\nco021.rwl\nnm580.rwl\n");
+  // Blank lines, between names and after the last one, name no data set.
+  write_file(dir_.file("list.txt"), "ca533.rwl\n\ncana209.rwl\n  \nco021.rwl\nnm580.rwl\n\n");
   const std::string out = run("list.txt\n" + defaults());
   EXPECT_EQ(exit_code_, 0);
 
@@ -90,6 +91,8 @@ TEST_F(BatchProgram, ProcessesEveryDataSetOfTheListAndTerminatesNormally) {
                      " Series .ge. segment length:      1    89    60    30     1\n"),
             std::string::npos);
   EXPECT_NE(out.find(" Data set number   4 being processed: nm580.rwl"), std::string::npos);
+  EXPECT_EQ(out.find("Data set number   5"), std::string::npos);
+  EXPECT_FALSE(exists("_out_v47b_batch.txt"));
   EXPECT_NE(out.find(" Normal termination of program Quellbard_Version 47b_batch\n\n Hit RETURN to Quit"),
             std::string::npos);
 
@@ -204,14 +207,25 @@ TEST_F(BatchProgram, MissingValueEndsTheRunAbnormally) {
 }
 
 TEST_F(BatchProgram, ListFileDialogueAndEmptyList) {
-  write_file(dir_.file("empty.txt"), "");
-  const std::string out = run("nope.txt\nempty.txt\n\n");
+  // A run that reads no data set (a list-file name typed wrong, a data file
+  // not found) keeps the run-wide files of the run before; a list of blank
+  // lines only is an empty list, which leaves them existing and empty.
+  const std::vector<std::string> run_wide = {"STD_Crns.txt", "SSF_Crns.txt", "STDSTB_Crns.txt", "SSFSTB_Crns.txt"};
+  for (const std::string& name : run_wide) write_file(dir_.file(name), "earlier run\n");
+  write_file(dir_.file("wrong.txt"), "nope.rwl\n");
+  run("nope.txt\n");
+  EXPECT_EQ(exit_code_, 1);
+  run("wrong.txt\n\n");
+  EXPECT_EQ(exit_code_, 1);
+  for (const std::string& name : run_wide) EXPECT_EQ(file(name), "earlier run\n") << name;
+  write_file(dir_.file("blank.txt"), "\n   \n\t\r\n");
+  const std::string out = run("nope.txt\nblank.txt\n\n");
   EXPECT_EQ(exit_code_, 0);
   EXPECT_NE(out.find(" Signal Free list file not found: nope.txt"), std::string::npos);
-  EXPECT_NE(out.find(" Signal Free list file opened: empty.txt"), std::string::npos);
+  EXPECT_NE(out.find(" Signal Free list file opened: blank.txt"), std::string::npos);
   EXPECT_NE(out.find("Normal termination"), std::string::npos);
-  EXPECT_TRUE(exists("STD_Crns.txt"));
-  EXPECT_EQ(file("SSFSTB_Crns.txt"), "");
+  EXPECT_EQ(out.find("Data set number"), std::string::npos);
+  for (const std::string& name : run_wide) EXPECT_EQ(file(name), "") << name;
 }
 
 // Closed, the descriptor of standard output would be the first file's, and
@@ -229,10 +243,22 @@ TEST_F(BatchProgram, ClosedStandardOutputLeavesTheFilesTheirOwn) {
 
 TEST_F(BatchProgram, ReportNamesAndAMissingDataFile) {
   write_file(dir_.file("list.txt"), "my site\n");
-  const std::string out = run("list.txt\n");
+  std::string out = run("list.txt\n");
   EXPECT_EQ(exit_code_, 1);
-  EXPECT_NE(out.find(" WTF! Error opening data file: my site"), std::string::npos);
-  EXPECT_TRUE(exists("mysite_out_v47b_batch.txt"));
+  // The name keeps its 50 columns; the system's reason follows.
+  const std::string not_found =
+      " WTF! Error opening data file: my site" + std::string(43, ' ') + "\n No such file or directory\n";
+  EXPECT_NE(out.find(not_found), std::string::npos);
+  EXPECT_NE(file("mysite_out_v47b_batch.txt").find(to_upper(not_found)), std::string::npos);
+
+  // A report of the same name already there (of site.rwl, here a folder)
+  // is not replaced by one that holds the failure only.
+  std::filesystem::create_directory(dir_.file("site.rwl"));
+  write_file(dir_.file("site_out_v47b_batch.txt"), "earlier run\n");
+  write_file(dir_.file("list.txt"), "site.rwl\n");
+  out = run("list.txt\n");
+  EXPECT_NE(out.find(" site.rwl" + std::string(42, ' ') + "\n Is a directory\n"), std::string::npos);
+  EXPECT_EQ(file("site_out_v47b_batch.txt"), "earlier run\n");
 
   write_file(dir_.file("list.txt"), "a.b.rwl\n");
   run("list.txt\n");

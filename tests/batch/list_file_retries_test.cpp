@@ -29,7 +29,9 @@ class ListFileRoad : public ::testing::Test {
   std::string run(const std::vector<std::string>& data_sets, std::vector<Answer> answers) {
     std::string list;
     for (const std::string& name : data_sets) {
-      std::filesystem::copy_file(testing::shared_data(name), dir_.file(name));
+      const std::string bundled = testing::shared_data(name);
+      std::filesystem::copy_file(std::filesystem::exists(bundled) ? bundled : testing::test_data("archives/" + name),
+                                 dir_.file(name));
       list += name + "\n";
     }
     write_file(dir_.file("list.txt"), list);
@@ -91,6 +93,22 @@ TEST_F(ListFileRoad, ConvergenceRetriesRebuildTheMeasurementsWithARisingConstant
                                 " THE MEAN ADAPTIVE POWER TRANSFORM POWER APPLIED IS:        "),
             1u);
   EXPECT_TRUE(std::filesystem::exists(dir_.file("co021_SSF_PTR_Resids.txt")));
+}
+
+TEST_F(ListFileRoad, RetriesThatNeverConvergeAreNotReportedAsConvergence) {
+  // Ratios with the age-dependent spline rise again after the tenth retry on
+  // or005; the iteration kept is the one before the last rise, and the
+  // largest of its criteria (in the report) is twice the threshold.
+  const std::string out = run({"or005.rwl"}, {{"Compute Indices", "r"}});
+  EXPECT_EQ(exit_code_, 0);
+  const std::string report = file("or005_out_v47b_batch.txt");
+  EXPECT_NE(report.find(" Iter  28  Convergence Criteria:    0.00020870*    0.00016081*    0.00018752*    0.00013473*\n"
+                        " Iter  29"),
+            std::string::npos);
+  const std::string outcome = "\n Final iteration without convergence (<0.0001 change): 28, largest criterion: 0.00020870\n";
+  EXPECT_NE(out.find(outcome, out.find(" BUT NOT THIS TIME.")), std::string::npos);
+  EXPECT_NE(report.find(to_upper(outcome)), std::string::npos);
+  EXPECT_EQ(to_upper(out + report).find("WITH CONVERGENCE"), std::string::npos);
 }
 
 TEST_F(ListFileRoad, AnotherRegionalCurveRunsTheEngineAgainFromTheSubMenu) {

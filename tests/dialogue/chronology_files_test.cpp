@@ -185,11 +185,17 @@ TEST(ColumnChronologyFile, DegenerateColumnsAreNamedOnceEach) {
   m = MadeUp{};
   m.signal_free[3] = -0.25f;
   m.stabilised_standard[0] = -0.0001f;
+  // The years below 0 are named with their sample depths (1998 to 2002:
+  // 1, 4, 0, 9, 16).
   const std::string negative =
       "\n WARNING: ../a/site_crns_col.txt, column SsfCrn:\n"
-      "          It holds values below 0 in 1 of its 5 years, which ratios never are.\n"
+      "          It holds values below 0 in 1 of its 5 years: the centring of the\n"
+      "          chronology put them below 0, where a mean of ratios never is.\n"
+      "          Years (sample depth): 2001 (9).\n"
       "\n WARNING: ../a/site_crns_col.txt, column StdStb:\n"
-      "          It holds values below 0 in 1 of its 5 years, which ratios never are.\n";
+      "          It holds values below 0 in 1 of its 5 years: the centring of the\n"
+      "          chronology put them below 0, where a mean of ratios never is.\n"
+      "          Years (sample depth): 1998 (1).\n";
   EXPECT_EQ(warnings(m.chronologies(true)), negative);
   DataSetChronologies residuals = m.chronologies(true);
   residuals.ratios = false;
@@ -202,7 +208,18 @@ TEST(ColumnChronologyFile, DegenerateColumnsAreNamedOnceEach) {
   EXPECT_EQ(warnings(raw),
             "\n WARNING: ../a/site_crns_col.txt, column RawCrn:\n"
             "          It holds -95.494 in 3 of its 5 years: one value carries no signal.\n"
-            "          It holds values below 0 in 4 of its 5 years, which ring widths never are.\n");
+            "          It holds values below 0 in 4 of its 5 years: the centring of the\n"
+            "          chronology put them below 0, where a mean of ring widths never is.\n"
+            "          Years (sample depth): 1998 (1), 1999 (4), 2001 (9), 2002 (16).\n");
+  // Beyond five years the rest are counted.
+  m.standard = {-0.1f, -0.2f, 1.5f, -0.1f, -0.3f, -0.2f, -0.1f};
+  m.depth = {1, 1, 2, 2, 3, 3, 3};
+  EXPECT_EQ(warnings(m.chronologies(false)),
+            "\n WARNING: ../a/site_crns_col.txt, column StdCrn:\n"
+            "          It holds values below 0 in 6 of its 7 years: the centring of the\n"
+            "          chronology put them below 0, where a mean of ratios never is.\n"
+            "          Years (sample depth): 1998 (1), 1999 (1), 2001 (2), 2002 (3), 2003 (3),\n"
+            "          and 1 more.\n");
 }
 
 }  // namespace

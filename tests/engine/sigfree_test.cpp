@@ -380,7 +380,9 @@ TEST(SigfreeRetries, ARiseAfterTheTenthRetryFinishesWithTheLastIteration) {
   EXPECT_EQ(results.iterations, risen - 1);
   const auto given_up = last.shown.find(" OKAY, ADDING A CONSTANT TO THE DATA USUALLY RESULTS IN CONVERGENCE");
   ASSERT_NE(given_up, std::string::npos);
-  EXPECT_NE(last.shown.find("Final iteration with convergence", given_up), std::string::npos);
+  // The iteration kept did not converge, and no line may say it did.
+  EXPECT_NE(last.shown.find("\n Final iteration without convergence (<0.0001 change): ", given_up), std::string::npos);
+  EXPECT_EQ(last.shown.find("with convergence"), std::string::npos);
   // The final chronology is rebuilt from the indices of the iteration that
   // rose, not left at the restored chronology of the one before.
   EXPECT_NE(results.signal_free.value, rising.state.previous_chronology);
@@ -520,7 +522,9 @@ TEST_P(SigfreeOnRealData, EndsAsTheIterationSaysWithFiniteChronologiesAndReadabl
     EXPECT_EQ(count_of(run.shown, "Maximum iterations used without converging"), 1);
   } else {
     ASSERT_TRUE(results.outcome == EngineOutcome::kConverged || results.outcome == EngineOutcome::kRetriesExhausted);
-    EXPECT_EQ(count_of(run.shown, "Final iteration with convergence"), 1);
+    EXPECT_EQ(count_of(run.shown, results.outcome == EngineOutcome::kConverged ? "Final iteration with convergence"
+                                                                               : "Final iteration without convergence"),
+              1);
   }
   EXPECT_TRUE(all_finite(results.standard.value));
   EXPECT_TRUE(all_finite(results.standard.sd));

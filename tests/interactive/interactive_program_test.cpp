@@ -129,6 +129,13 @@ TEST_F(InteractiveProgram, LoaderFailureOffersAnotherFileOrTheEnd) {
     }
   }
   EXPECT_NE(out.find(" Data set refused: line 1 of the data file, series SITE01, year 1951,"), std::string::npos);
+
+  // Quitting at the next name prompt, also after a name not found, is
+  // quitting after the refusal.
+  for (const char* input : {"bad.rwl\n1\nt\n/\n", "bad.rwl\n1\nt\nnope\n\n/\n"}) {
+    run(input);
+    EXPECT_EQ(exit_code_, 1) << input;
+  }
 }
 
 TEST_F(InteractiveProgram, ASetLeftWithoutSeriesIsRefusedAndTheReportNamesWhatWasLeftOut) {
