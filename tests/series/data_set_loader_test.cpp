@@ -481,7 +481,8 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
                           "          and ends with -9999 (0.001 mm): the 999 is read as a ring.\n"});
 
   // A first line whose end mark stands just after its decade; a line
-  // written twice; a series written twice.
+  // written twice; a one-line series written twice, its repeat passed over
+  // as any other line's.
   const auto doubled = load_text("AA01    1958   100   101 -9999\n"
                                  "BB01    1945   100   101   102   103   104\n"
                                  "BB01    1950" + tens(100) + "\nBB01    1950" + tens(100) + "\n"
@@ -489,7 +490,7 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
                                  "CC01    1950   100   101   102   999\nCC01    1950   100   101   102   999\n",
                                  "\n");
   ASSERT_EQ(doubled.status, LoadStatus::kLoaded);
-  ASSERT_EQ(doubled.data.ns(), 4);
+  ASSERT_EQ(doubled.data.ns(), 3);
   EXPECT_EQ(doubled.data.spans[0].count, 2);
   EXPECT_EQ(doubled.data.x(1, 0), (101 * 0.01f) * 0.1f);
   EXPECT_EQ(doubled.data.spans[1].first_year, 1945);
@@ -499,9 +500,8 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
                             "          the series is read as ending in the year 1959.\n",
                             "\n WARNING: Series BB01: line 4 repeats the line before it, the decade 1950;\n"
                             "          the repeat is passed over.\n",
-                            "\n WARNING: Series CC01 number 4, the years 1950 to 1952, overlaps series number 3,\n"
-                            "          the years 1950 to 1952, of the same identifier; both are kept.\n"
-                            "          It is named on line 7 of the data file.\n"});
+                            "\n WARNING: Series CC01: line 7 repeats the line before it, the decade 1950;\n"
+                            "          the repeat is passed over.\n"});
 }
 
 // Lines that cannot be read in one way that keeps every ring at its year
