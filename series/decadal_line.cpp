@@ -117,6 +117,9 @@ bool blank_or_right_aligned(std::string_view field) {
 std::optional<LinePastFields> line_from(const DecadalLayout& layout, std::string_view columns, std::size_t from) {
   const std::string_view rest = columns.substr(from);
   if (rest.size() < layout.fields_column || all_blank(rest.substr(0, layout.id_columns))) return std::nullopt;
+  // A line's identifier, year and first slot hold a blank somewhere; a run
+  // of characters without one is no line.
+  if (rest.substr(0, layout.value_column(1)).find(' ') == std::string_view::npos) return std::nullopt;
   bool in_no_variant = false;
   const std::size_t id_columns = id_columns_read(layout, rest, in_no_variant);
   const std::string_view year = rest.substr(id_columns, layout.fields_column - id_columns);
@@ -134,15 +137,27 @@ std::optional<LinePastFields> line_from(const DecadalLayout& layout, std::string
     }
     line.values = line.values || !all_blank(slot);
   }
+  // Digits that run on past the last field are no line's.
+  if (rest.size() > layout.fields_end() && is_digit(rest[layout.fields_end()])) return std::nullopt;
   return line;
 }
 
 // Two lines joined into one put the second past the first's ten fields,
-// wherever the first ended (its trailing blanks included).
+// wherever the first ended (its trailing blanks included), or, after a
+// series' end mark, within them.
 std::optional<LinePastFields> line_past_fields(const DecadalLayout& layout, std::string_view columns) {
   const std::size_t end = columns.find_last_not_of(' ') + 1;
-  for (std::size_t from = layout.fields_end(); from + layout.fields_column <= end; ++from) {
-    if (auto line = line_from(layout, columns.substr(0, end), from)) return line;
+  const std::string_view text = columns.substr(0, end);
+  const auto after_end_mark = [&](std::size_t from) {
+    if (!layout.widths || text[from] == ' ') return false;
+    const auto words = words_of(text.substr(0, from), layout.fields_column, from);
+    if (words.empty()) return false;
+    const Field last = read_field(words.back().text);
+    return last.state == FieldState::kNumber && is_end_mark(last.value);
+  };
+  for (std::size_t from = layout.fields_column; from + layout.fields_column <= end; ++from) {
+    if (from < layout.fields_end() && !after_end_mark(from)) continue;
+    if (auto line = line_from(layout, text, from)) return line;
   }
   return std::nullopt;
 }
@@ -238,7 +253,9 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   }
   line.text = std::move(text);
   const std::string& fields = line.text_of_fields();
-  line.columns = single_byte_columns(fields);
+  // Past the title length too, where a joined line runs on.
+  const std::string all_columns = single_byte_columns(fields);
+  line.columns = all_columns;
   line.columns.resize(kTitleLength, ' ');
   const std::string& columns = line.columns;
   const std::string_view view(columns);
@@ -350,11 +367,14 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   }
   line.out_of_columns = line.converted && split;
   line.past_fields = number_past_fields(layout, columns, line.out_of_columns);
-  // Past the title length too: a joined line runs on beyond it.
-  const std::string all_columns = single_byte_columns(fields);
-  line.line_past_fields = line_past_fields(layout, all_columns);
-  if (!line.out_of_columns && !line.line_past_fields) {
-    line.text_past_fields = text_past_fields(layout, all_columns, line.past_fields);
+  // A line of blank-separated numbers may hold them past its ten fields,
+  // where they may fall into any columns; after the fields a TAB is a
+  // blank, as at the end of any line.
+  if (!split) {
+    std::string past = all_columns;
+    std::replace(past.begin(), past.end(), '\t', ' ');
+    line.line_past_fields = line_past_fields(layout, past);
+    if (!line.line_past_fields) line.text_past_fields = text_past_fields(layout, past, line.past_fields);
   }
   return line;
 }

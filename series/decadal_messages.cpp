@@ -169,7 +169,10 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
             const auto last = static_cast<long long>(r.text.last_column);
             const std::string where = first == last ? "column " + number(first)
                                                     : "columns " + number(first) + "-" + number(last);
-            return warning("holds \"" + r.text.text + "\" in " + where + ", past its ten fields and its tag;",
+            // A run of text thousands of columns long is shown by its start.
+            constexpr std::size_t kShown = 20;
+            const std::string text = r.text.text.size() > kShown ? r.text.text.substr(0, kShown) + "..." : r.text.text;
+            return warning("holds \"" + text + "\" in " + where + ", past its ten fields and its tag;",
                            "the layout reads nothing there, so it is not read.");
           },
           [&](const why::IdentifierPastFields& r) {

@@ -418,6 +418,19 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
   EXPECT_EQ(crn.data.spans[0].count, 11);
   expect_warnings(crn, {"\n WARNING: Series CRN01: line 1 holds the number 777 in columns 81-84, past its ten fields;\n"
                         "          the layout reads no eleventh value, so it is not read.\n"});
+  // Fill before a chronology's first index is padding, whatever year the
+  // line is labelled with; a series without an identifier is named by the
+  // line that names it.
+  const auto padded = load_text("xxxres1931" + fill(2) + pairs.substr(0, 56) + "\nxxxres1940" + fill(10) + "\n", "2\n");
+  ASSERT_EQ(padded.data.ns(), 1);
+  EXPECT_EQ(padded.data.spans[0].first_year, 1932);
+  EXPECT_EQ(padded.data.spans[0].count, 8);
+  expect_warnings(padded, {"\n WARNING: Series xxxres: line 1 is labelled 1931, but holds the fill 9990 before its first index;\n"
+                           "          the chronology begins with that index, in the year 1932 its slot stands for.\n"});
+  const auto nameless = load_text("AA01    1950   100 -9999\n        1953   100         102   999\n", "\n");
+  ASSERT_EQ(nameless.data.ns(), 2);
+  expect_warnings(nameless, {"\n WARNING: the series without an identifier on line 2: line 2 has a blank field for the year 1954;\n"
+                             "          the series reads it as a ring of 0.\n"});
 
   // A series without its end mark ends where another identifier begins,
   // whatever that line's year; one that differs in case only goes on.
@@ -569,6 +582,14 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
   EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1960   101   999\n"),
             "\n Data set refused: line 2 of the data file, series AA01, year 1960,\n"
             " holds the field \" 196\", whose number runs on into the values.\n");
+  // A year run into the identifier; a line joined to the next.
+  EXPECT_EQ(refused("RAG29A 1953    738   670   535   302   389   361   389\n"),
+            "\n Data set refused: line 1 of the data file begins \"RAG29A 1953 \":\n"
+            " its year runs into its identifier (a digit in column 8, the year's digits ending before\n"
+            " column 12), so that columns 9-12 would read the year 953.\n");
+  EXPECT_EQ(refused("AA01    1950" + tens(100) + "AA01    1960   100   999\n"),
+            "\n Data set refused: line 1 of the data file holds, from column 73, past its ten fields,\n"
+            " the identifier, year and values of another line (\"AA01    1960\"): two lines joined into one.\n");
   const auto blank_index = load_text("CRN01 1950 900  3" + std::string(7, ' ') + " 900  3" + fill(7) + "\n", "2\n\n");
   EXPECT_EQ(blank_index.status, LoadStatus::kNotLoaded);
   EXPECT_EQ(blank_index.warnings.back(),

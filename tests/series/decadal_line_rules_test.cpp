@@ -209,6 +209,15 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
       {"a note in the tag's columns", kWidths, {}, tens("lan011  1710") + "  gap", {}, LineRole::kStartsSeries, {}},
       {"a chronology's tag", kIndices, {}, "tst1a.1950" + indices(10) + "  stdcrn", {}, LineRole::kStartsSeries,
        {}},
+      {"a TAB closing a line", kWidths, {}, tens("AA01    1950") + "\t", {}, LineRole::kStartsSeries, {}},
+      {"blank-separated pairs past column 80, the year run on", kIndices, {},
+       "107000   1370   567   1   1115   1   798   1   1105   1   1407   1   398   1   436   1   543   1   490   1   225   1",
+       {}, LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a closing line joined to the next series' first", kWidths, {},
+       "ACM331 -1800    26    30    23    32    18    17    25    35   999ACM332 -1862    87    68", {},
+       LineRole::kRefuses, {kReasonIndex<why::JoinedLine>}},
+      {"a run of digits past the tag's columns", kWidths, {}, tens("AA01    1950") + std::string(16, ' ') +
+       std::string(300, '1'), {}, LineRole::kStartsSeries, {kReasonIndex<why::TextPastFields>}},
       // A series' closing line written twice: the repeat is told with the
       // series, and passed over.
       {"a closing line and its repeat", kWidths, {}, "CC01    1950   100   101   102   999",
