@@ -79,7 +79,7 @@ bool can_be_standardised(Console& console, ReportFile& report, const DataSet& da
          "1x,a,' ends in the year ',a,', ',a,' begins in the year ',a,'.'/"
          "1x,'The data set falls apart into groups of series that do not overlap in time;'/"
          "1x,'process each group as a data set of its own.')",
-         *year, series_name(data, before, true), std::to_string(data.spans[before].last_year),
+         *year, series_name(data, before, NameStyle::kSentence), std::to_string(data.spans[before].last_year),
          series_name(data, after), std::to_string(data.spans[after].first_year));
     return false;
   }

@@ -18,17 +18,17 @@ void tell(const std::string& text, LoadWarnings* warnings) {
 
 }  // namespace
 
-std::string series_name(std::string_view id, std::optional<std::size_t> line, bool capital) {
-  const std::string trimmed = trim_blanks(id);
-  if (!trimmed.empty()) return (capital ? "Series " : "series ") + trim_right(id);
-  if (!line) return "the series without an identifier";
-  return "the series without an identifier on line " + std::to_string(*line);
+std::string series_name(std::string_view id, std::optional<std::size_t> line, NameStyle style) {
+  if (!trim_blanks(id).empty()) return (style == NameStyle::kWithin ? "series " : "Series ") + trim_right(id);
+  std::string name = style == NameStyle::kSentence ? "The series without an identifier" : "the series without an identifier";
+  if (line) name += " on line " + std::to_string(*line);
+  return name;
 }
 
-std::string series_name(const DataSet& data, std::size_t s, bool capital) {
+std::string series_name(const DataSet& data, std::size_t s, NameStyle style) {
   std::optional<std::size_t> line;
   if (s < data.named_on.size() && data.named_on[s] > 0) line = data.named_on[s];
-  return series_name(data.ids[s], line, capital);
+  return series_name(data.ids[s], line, style);
 }
 
 std::string later_lines(int count) {
@@ -65,7 +65,7 @@ bool DataSetBuilder::refuse(const std::string& text) {
 bool DataSetBuilder::add(std::string_view id, int first_year, std::vector<float> values,
                          std::optional<std::size_t> named_on_line) {
   if (values.empty()) {
-    warn(format_record("(/1x,'WARNING: ',a,' holds no values; it is left out.')", series_name(id, named_on_line, true)) +
+    warn(format_record("(/1x,'WARNING: ',a,' holds no values; it is left out.')", series_name(id, named_on_line, NameStyle::kLabel)) +
          named_on(named_on_line, "          "));
     return true;
   }
@@ -83,7 +83,7 @@ bool DataSetBuilder::add(std::string_view id, int first_year, std::vector<float>
                                      kMaxSeriesInSet);
     if (named_on_line) {
       text += format_record("(1x,a,', named on line ',a,' of the data file, is one more.')",
-                            series_name(id, named_on_line, true), std::to_string(*named_on_line));
+                            series_name(id, named_on_line, NameStyle::kSentence), std::to_string(*named_on_line));
     }
     return refuse(text);
   }
@@ -95,7 +95,7 @@ bool DataSetBuilder::add(std::string_view id, int first_year, std::vector<float>
     const long long e_last = static_cast<long long>(e.first_year) + static_cast<long long>(e.values.size()) - 1;
     if (first_year <= e_last && last_year >= e.first_year) {
       warn(format_record("(/1x,'WARNING: ',a,' number ',a,', the years ',a,' to ',a,', overlaps series number ',a,','/1x,'         the years ',a,' to ',a,', of the same identifier; both are kept.')",
-                         series_name(id, named_on_line, true), std::to_string(size() + 1), std::to_string(first_year),
+                         series_name(id, named_on_line, NameStyle::kLabel), std::to_string(size() + 1), std::to_string(first_year),
                          std::to_string(last_year), std::to_string(earlier + 1), std::to_string(e.first_year),
                          std::to_string(e_last)) +
            named_on(named_on_line, "          "));
@@ -138,7 +138,7 @@ bool within_year_bound(const DataSet& data, LoadWarnings* warnings) {
   }
   tell(format_record("(/1x,'Data set refused: its series span ',a,' years, from ',a,' to ',a,';'/1x,'this program holds at most ',i4,' years.'/1x,a,' begins in the year ',a,', ',a,' ends in the year ',a,'.')",
                      std::to_string(data.whole.count), std::to_string(data.whole.first_year),
-                     std::to_string(data.whole.last_year), kMaxYears, series_name(data, earliest, true),
+                     std::to_string(data.whole.last_year), kMaxYears, series_name(data, earliest, NameStyle::kSentence),
                      std::to_string(data.spans[earliest].first_year), series_name(data, latest),
                      std::to_string(data.spans[latest].last_year)),
        warnings);

@@ -56,13 +56,15 @@ class DataSetBuilder {
   LoadWarnings* warnings_;
 };
 
-// How a message names a series: "Series ID" ("series ID" within a
-// sentence), or, when its identifier is blank, "the series without an
-// identifier on line N", N the line of the data file (as an editor shows
-// it) that names the series.
-std::string series_name(std::string_view id, std::optional<std::size_t> line, bool capital = false);
+// How a message names a series: "series ID", or, when its identifier is
+// blank, "the series without an identifier on line N", N the line of the
+// data file (as an editor shows it) that names the series. As the label
+// after "WARNING: " the first is "Series ID"; at the start of a sentence
+// both begin with a capital.
+enum class NameStyle { kWithin, kLabel, kSentence };
+std::string series_name(std::string_view id, std::optional<std::size_t> line, NameStyle style = NameStyle::kWithin);
 // The same for series `s` of a data set.
-std::string series_name(const DataSet& data, std::size_t s, bool capital = false);
+std::string series_name(const DataSet& data, std::size_t s, NameStyle style = NameStyle::kWithin);
 
 // ", as does one later line" / ", as do N later lines" (nothing for 0): the
 // tail of a warning that names the first of several lines.

@@ -34,7 +34,7 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
                     std::optional<std::size_t> series_record) {
   const std::string line = number(static_cast<long long>(input.line_number(note.record)));
   const std::size_t named_on = input.line_number(series_record.value_or(note.record));
-  const std::string name = series_name(series_id, named_on, true);
+  const std::string name = series_name(series_id, named_on, NameStyle::kLabel);
   const std::string within = series_name(series_id, named_on);
   const auto warning = [&](const std::string& first, const std::string& second) {
     return format_record("(/1x,'WARNING: ',a,': line ',a,' ',a/1x,'         ',a)", name, line, first, second);
@@ -204,7 +204,8 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
 std::string out_of_columns_warning(const FileSoFar& file, const TextInput& input) {
   if (!file.out_of_columns) return {};
   const LineNote& note = *file.out_of_columns;
-  return not_in_columns(series_name(file.out_of_columns_id, input.line_number(file.out_of_columns_first_record), true),
+  return not_in_columns(series_name(file.out_of_columns_id, input.line_number(file.out_of_columns_first_record),
+                                    NameStyle::kLabel),
                         std::to_string(input.line_number(note.record)),
                         std::get<why::NotInColumns>(note.reason), file.out_of_columns_later);
 }
