@@ -269,6 +269,10 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   line.year_state = year.state;
   line.year_reads = !line.year_blank && year.state == FieldState::kNumber;
   line.year = line.year_reads ? year.value : 0;
+  if (line.year_reads && id_columns != layout.id_columns) {
+    const Field standard = read_field(view.substr(layout.id_columns, layout.fields_column - layout.id_columns));
+    if (standard.state == FieldState::kNumber) line.standard_year = standard.value;
+  }
   line.year_against_id = layout.widths && id_columns == layout.id_columns && line.year_reads &&
                          is_digit(columns[layout.id_columns - 1]) && !is_digit(columns[layout.fields_column - 1]);
   if (line.year_reads && line.year == -1000) {

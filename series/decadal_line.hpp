@@ -73,6 +73,9 @@ struct DecadalLine {
   // A "-" in the identifier's last columns marks a year variant, but the
   // year reads neither so nor in the standard columns.
   bool year_in_no_variant = false;
+  // A year read in a variant's columns whose standard columns read a year
+  // too ("RAG29AX-1953": -1953, or 1953 after the identifier RAG29AX-).
+  std::optional<int> standard_year;
   // Ring widths: the year's digits stop short of column 12 while column 8
   // holds a digit, so the year has run into the identifier.
   bool year_against_id = false;

@@ -487,6 +487,19 @@ bool title_beyond_cap(J j) { return !j.raw.converted && j.series.title_lines >= 
 bool does_not_read(J j) { return !j.raw.converted; }
 // "RAG29A 1953": the identifier RAG29A 1 and the year 953, or RAG29A and 1953.
 bool year_against_identifier(J j) { return j.raw.year_against_id; }
+// "C3N2_02-3694" is the year -3694, or 3694 after the identifier C3N2_02-.
+// The line after it tells them apart: it refuses the year the "-" gives
+// when it carries the same eight columns and the next decade of the other
+// year, and not that of the year the "-" gives.
+bool year_two_ways(J j) {
+  if (!j.raw.standard_year || j.started()) return false;
+  const DecadalLine* after = j.next_line();
+  if (!after || !after->converted) return false;
+  const std::size_t id = j.layout.id_columns;
+  const std::optional<int> standard = after->head.id_columns == id ? std::optional<int>(after->year) : after->standard_year;
+  return after->columns.compare(0, id, j.raw.columns, 0, id) == 0 && standard &&
+         *standard == next_decade(*j.raw.standard_year) && after->year != next_decade(j.raw.year);
+}
 bool other_identifier(J j) { return j.match() == IdMatch::kOther; }
 bool decade_after_titles(J j) { return j.other_decade() && j.series.title_since_data; }
 bool repeats_line_before(J j) {
@@ -544,6 +557,10 @@ LineNote unreadable_year(J j) {
 LineNote year_into_id(J j) {
   return j.note(why::YearAgainstIdentifier{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
                                            j.raw.year});
+}
+LineNote two_ways(J j) {
+  return j.note(why::YearReadsTwoWays{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
+                                      j.raw.year, *j.raw.standard_year, j.raw.head.id_columns, j.layout.id_columns});
 }
 LineNote index_after_fill(J j) {
   return j.note(why::FirstIndexAfterFill{j.raw.year, j.values().run.year});
@@ -609,6 +626,7 @@ constexpr Check kChecks[] = {
     {title_beyond_cap,      LineRole::kEndsCall,    ends_at_titles},
     {does_not_read,         LineRole::kTitle,       nullptr},
     {year_against_identifier, LineRole::kRefuses,   year_into_id},
+    {year_two_ways,         LineRole::kRefuses,     two_ways},
     {other_identifier,      LineRole::kEndsSeries,  ends_at_identifier},
     {decade_after_titles,   LineRole::kEndsSeries,  ends_at_header},
     {repeats_line_before,   LineRole::kRepeated,    repeated},

@@ -103,6 +103,13 @@ struct YearAgainstIdentifier {  // ring widths: the year's digits run into the i
   std::string written;           // columns 1-12
   long long year = 0;            // as columns 9-12 read it
 };
+struct YearReadsTwoWays {  // a series' first line: in a variant's columns and in the standard ones
+  std::string written;      // the identifier and year columns
+  long long variant_year = 0;
+  long long standard_year = 0;
+  std::size_t variant_id_columns = 0;
+  std::size_t standard_id_columns = 0;
+};
 struct JoinedLine {  // another line's identifier, year and values past the ten fields
   std::string head;
   std::size_t first_column = 0;  // from 1
@@ -158,7 +165,7 @@ using LineReason =
                  why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::NumbersNotTheDecade, why::BlankIndex,
                  why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort, why::BlockOverfull,
                  why::BlockWithoutHeader, why::TextPastFields, why::IdentifierPastFields, why::FirstIndexAfterFill,
-                 why::YearAgainstIdentifier, why::JoinedLine>;
+                 why::YearAgainstIdentifier, why::YearReadsTwoWays, why::JoinedLine>;
 
 // A warning or refusal about one line.
 struct LineNote {

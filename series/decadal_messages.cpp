@@ -189,6 +189,11 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
             return format_record("(/1x,'Data set refused: line ',a,' of the data file begins \"',a,'\":'/1x,'its year runs into its identifier (a digit in column 8, the year''s digits ending before'/1x,'column 12), so that columns 9-12 would read the year ',a,'.')",
                                  line, r.written, number(r.year));
           },
+          [&](const why::YearReadsTwoWays& r) {
+            return format_record("(/1x,'Data set refused: line ',a,' of the data file begins \"',a,'\": its year reads as ',a,' after an identifier'/1x,'of ',a,' columns, or as ',a,' after one of ',a,' ending in \"-\", which the next line follows.')",
+                                 line, r.written, number(r.variant_year), number(static_cast<long long>(r.variant_id_columns)),
+                                 number(r.standard_year), number(static_cast<long long>(r.standard_id_columns)));
+          },
           [&](const why::JoinedLine& r) {
             return format_record("(/1x,'Data set refused: line ',a,' of the data file holds, from column ',a,', past its ten fields,'/1x,'the identifier, year and values of another line (\"',a,'\"): two lines joined into one.')",
                                  line, number(static_cast<long long>(r.first_column)), r.head);

@@ -180,6 +180,10 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
       // when that year reads.
       {"an identifier ending in -", kWidths, {}, "RAG29A- 1953   738   670   535   302   389   361   389", {},
        LineRole::kStartsSeries, {}, 7, 1953},
+      {"an identifier ending in - against the year", kWidths, {}, "RAG29AX-1953   738   670   535   302   389   361   389",
+       {tens("RAG29AX-1960")}, LineRole::kRefuses, {kReasonIndex<why::YearReadsTwoWays>}},
+      {"a year of the seven-column variant", kWidths, {}, "0180039-3707   100   101   102   103   104   105   106",
+       {tens("0180039-3700")}, LineRole::kStartsSeries, {}, 7, -3707},
       {"a year in neither the variant's nor the standard columns", kWidths, {}, "RAG29A- 19 3   738   670   999",
        {}, LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
       // A year whose digits run into the identifier reads two ways.
