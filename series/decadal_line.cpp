@@ -148,11 +148,17 @@ std::optional<LinePastFields> line_from(const DecadalLayout& layout, std::string
 std::optional<LinePastFields> line_past_fields(const DecadalLayout& layout, std::string_view columns) {
   const std::size_t end = columns.find_last_not_of(' ') + 1;
   const std::string_view text = columns.substr(0, end);
+  // The word before `from` (as words_of takes them) is an end mark.
   const auto after_end_mark = [&](std::size_t from) {
     if (!layout.widths || text[from] == ' ') return false;
-    const auto words = words_of(text.substr(0, from), layout.fields_column, from);
-    if (words.empty()) return false;
-    const Field last = read_field(words.back().text);
+    std::size_t end = from;
+    while (end > layout.fields_column && text[end - 1] == ' ') --end;
+    std::size_t begin = end;
+    while (begin > layout.fields_column && text[begin - 1] != ' ' &&
+           !(is_sign(text[begin]) && is_digit(text[begin - 1]))) {
+      --begin;
+    }
+    const Field last = read_field(text.substr(begin, end - begin));
     return last.state == FieldState::kNumber && is_end_mark(last.value);
   };
   for (std::size_t from = layout.fields_column; from + layout.fields_column <= end; ++from) {

@@ -19,6 +19,13 @@ std::string number(long long n) { return std::to_string(n); }
 const char* unit_name(WidthUnit unit) { return unit == WidthUnit::kThousandths ? "0.001 mm" : "0.01 mm"; }
 int end_mark_of(WidthUnit unit) { return unit == WidthUnit::kThousandths ? kStopThousandths : kStopHundredths; }
 
+// "column 73" or "columns 73-78".
+std::string columns_named(const UnreadNumber& text) {
+  const auto first = static_cast<long long>(text.first_column);
+  const auto last = static_cast<long long>(text.last_column);
+  return first == last ? "column " + number(first) : "columns " + number(first) + "-" + number(last);
+}
+
 std::string not_in_columns(const std::string& name, const std::string& line, const why::NotInColumns& r, int later) {
   const std::string text = format_record(
       "(/1x,'WARNING: ',a,': line ',a,' does not keep its fields in their columns (\"',a,'\");'/1x,'         its blank-separated numbers are read as the years ',a,' to ',a,' in order',a)",
@@ -76,11 +83,7 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
                            "the series is read as ending in the year " + number(r.year - 1) + ".");
           },
           [&](const why::NumberPastFields& r) {
-            const auto first = static_cast<long long>(r.number.first_column);
-            const auto last = static_cast<long long>(r.number.last_column);
-            const std::string where = first == last ? "column " + number(first)
-                                                    : "columns " + number(first) + "-" + number(last);
-            return warning("holds the number " + r.number.text + " in " + where + ", past its ten fields;",
+            return warning("holds the number " + r.number.text + " in " + columns_named(r.number) + ", past its ten fields;",
                            "the layout reads no eleventh value, so it is not read.");
           },
           [&](const why::NotInColumns& r) { return not_in_columns(name, line, r, 0); },
@@ -165,14 +168,10 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
                                  number(static_cast<long long>(input.line_number(*r.data_line))));
           },
           [&](const why::TextPastFields& r) {
-            const auto first = static_cast<long long>(r.text.first_column);
-            const auto last = static_cast<long long>(r.text.last_column);
-            const std::string where = first == last ? "column " + number(first)
-                                                    : "columns " + number(first) + "-" + number(last);
             // A run of text thousands of columns long is shown by its start.
             constexpr std::size_t kShown = 20;
             const std::string text = r.text.text.size() > kShown ? r.text.text.substr(0, kShown) + "..." : r.text.text;
-            return warning("holds \"" + text + "\" in " + where + ", past its ten fields and its tag;",
+            return warning("holds \"" + text + "\" in " + columns_named(r.text) + ", past its ten fields and its tag;",
                            "the layout reads nothing there, so it is not read.");
           },
           [&](const why::IdentifierPastFields& r) {
