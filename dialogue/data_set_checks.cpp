@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "detrend/robust_statistics.hpp"
+#include "series/data_set_builder.hpp"
 
 namespace qb {
 
@@ -75,11 +76,11 @@ bool can_be_standardised(Console& console, ReportFile& report, const DataSet& da
     }
     tell(console, report,
          "(/1x,'No series covers the year ',i6,'.'/"
-         "1x,'Series ',a,' ends in the year ',a,', series ',a,' begins in the year ',a,'.'/"
+         "1x,a,' ends in the year ',a,', ',a,' begins in the year ',a,'.'/"
          "1x,'The data set falls apart into groups of series that do not overlap in time;'/"
          "1x,'process each group as a data set of its own.')",
-         *year, trim_right(data.ids[before]), std::to_string(data.spans[before].last_year),
-         trim_right(data.ids[after]), std::to_string(data.spans[after].first_year));
+         *year, series_name(data, before, NameStyle::kSentence), std::to_string(data.spans[before].last_year),
+         series_name(data, after), std::to_string(data.spans[after].first_year));
     return false;
   }
   return true;

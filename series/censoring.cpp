@@ -20,8 +20,10 @@ void keep_series(DataSet& data, const std::vector<bool>& keep) {
   Matrix kept_values(data.x.rows(), static_cast<int>(std::count(keep.begin(), keep.end(), true)));
   std::vector<SeriesSpan> spans;
   std::vector<std::string> ids;
+  std::vector<std::size_t> named_on;
   for (int s = 0; s < data.ns(); ++s) {
     if (!keep[static_cast<std::size_t>(s)]) continue;
+    if (static_cast<std::size_t>(s) < data.named_on.size()) named_on.push_back(data.named_on[static_cast<std::size_t>(s)]);
     const auto from = data.x.column(s);
     std::copy(from.begin(), from.end(), kept_values.column(static_cast<int>(spans.size())).begin());
     spans.push_back(data.spans[static_cast<std::size_t>(s)]);
@@ -30,6 +32,7 @@ void keep_series(DataSet& data, const std::vector<bool>& keep) {
   data.x = std::move(kept_values);
   data.spans = std::move(spans);
   data.ids = std::move(ids);
+  data.named_on = std::move(named_on);
   data.whole = span_of_set(data.spans);
 }
 

@@ -53,6 +53,10 @@ struct DataSet {
   // kIdLength characters each, blank-padded; the bytes of the file, so a
   // letter beyond ASCII may take more than one byte.
   std::vector<std::string> ids;
+  // The line of the data file (as an editor shows it) that names each
+  // series, 0 where the reader does not know it: a message names a series
+  // without an identifier by it.
+  std::vector<std::size_t> named_on;
   std::array<std::string, 3> titles{std::string(kTitleLength, ' '), std::string(kTitleLength, ' '),
                                     std::string(kTitleLength, ' ')};
 

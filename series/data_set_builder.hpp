@@ -48,6 +48,7 @@ class DataSetBuilder {
     std::string id;
     int first_year = 0;
     std::vector<float> values;
+    std::size_t named_on = 0;
   };
   std::vector<Series> series_;
   // The spans of the series so far by their identifier without blanks.
@@ -55,13 +56,24 @@ class DataSetBuilder {
   LoadWarnings* warnings_;
 };
 
+// How a message names a series: "series ID", or, when its identifier is
+// blank, "the series without an identifier on line N", N the line of the
+// data file (as an editor shows it) that names the series. As the label
+// after "WARNING: " the first is "Series ID"; at the start of a sentence
+// both begin with a capital.
+enum class NameStyle { kWithin, kLabel, kSentence };
+std::string series_name(std::string_view id, std::optional<std::size_t> line, NameStyle style = NameStyle::kWithin);
+// The same for series `s` of a data set.
+std::string series_name(const DataSet& data, std::size_t s, NameStyle style = NameStyle::kWithin);
+
 // ", as does one later line" / ", as do N later lines" (nothing for 0): the
 // tail of a warning that names the first of several lines.
 std::string later_lines(int count);
 
 // The refusal of a data set holding a series longer than kMaxYears values;
-// `line` holds the value beyond them.
-std::string long_series_refusal(std::string_view id, std::optional<std::size_t> line = std::nullopt);
+// `line` holds the value beyond them, `named_on` names the series.
+std::string long_series_refusal(std::string_view id, std::optional<std::size_t> line = std::nullopt,
+                                std::optional<std::size_t> named_on = std::nullopt);
 
 // False, with the refusal shown on the console and kept in `warnings`, when
 // the whole set spans more than kMaxYears years.

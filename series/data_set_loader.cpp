@@ -124,7 +124,7 @@ LoadStatus read_decadal(TrrwMode mode, TextInput& input, DataSet& data, LoadWarn
     if (state.series_counter == kEndOfFile) break;
     if (series.end == SeriesEnd::kRefused) {
       if (const auto w = out_of_columns_warning(state.file, input); !w.empty()) builder.warn(w);
-      builder.refuse(message(series.id, series.reason, input));
+      builder.refuse(message(series.id, series.reason, input, series.first_record));
       builder.fill(data);
       return LoadStatus::kNotLoaded;
     }
@@ -140,13 +140,13 @@ LoadStatus read_decadal(TrrwMode mode, TextInput& input, DataSet& data, LoadWarn
     if (series.overflow) {
       std::optional<std::size_t> beyond;
       if (series.overflow_record) beyond = input.line_number(*series.overflow_record);
-      builder.refuse(long_series_refusal(series.id, beyond));
+      builder.refuse(long_series_refusal(series.id, beyond, input.line_number(series.first_record)));
       return LoadStatus::kRefused;
     }
     if (!builder.add(series.id, series.first_year, std::move(series.values), input.line_number(series.first_record))) {
       return LoadStatus::kRefused;
     }
-    for (const LineNote& note : series.notes) builder.warn(message(series.id, note, input));
+    for (const LineNote& note : series.notes) builder.warn(message(series.id, note, input, series.first_record));
   }
   if (const auto w = out_of_columns_warning(state.file, input); !w.empty()) builder.warn(w);
   builder.fill(data);

@@ -149,6 +149,7 @@ DecadalSeries read_series(const DecadalLayout& layout, TextInput& input, Decadal
   }
   SeriesSoFar so_far;
   so_far.data_line_in_file = state.file.data_line_met;
+  so_far.repeat_told = state.file.repeat_told;
   DecadalLine previous;  // the series' last data line
 
   // A series without its end mark keeps the values read, but not the zeros
@@ -216,13 +217,14 @@ DecadalSeries read_series(const DecadalLayout& layout, TextInput& input, Decadal
         series.end = SeriesEnd::kRefused;
         series.reason = verdict.reason;
         series.id = verdict.of_series ? so_far.head.id : line.head.id;
+        series.first_record = verdict.of_series ? so_far.first_record : line.record;
         return series;
       case LineRole::kEndsSeries:
         input.back();
         return without_end_mark(SeriesEnd::kNextSeries, std::get<why::EndsWithoutMark>(verdict.reason.reason).ending);
       case LineRole::kStartsSeries:
         series.id = line.head.id;
-        series.first_year = line.year;
+        series.first_year = static_cast<int>(verdict.run.year);
         series.first_record = line.record;
         break;
       case LineRole::kContinues: break;

@@ -61,7 +61,8 @@ struct DecadalSeries {
   std::string id = std::string(kIdLength, ' ');
   int first_year = 0;
   // The record (from 0) of the series' first line, or of its column block's
-  // header.
+  // header; of a call that refuses the set, the first line of the series
+  // named (the line refused, when it is none of the series read).
   std::size_t first_record = 0;
   // Values delivered (at most the capacity); kEndOfFile when the file ended
   // before any line of a series.

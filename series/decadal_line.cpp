@@ -88,6 +88,109 @@ std::optional<UnreadNumber> number_past_fields(const DecadalLayout& layout, cons
   return n;
 }
 
+// The identifier's columns of a line: a "-" in its last columns gives the
+// year one or two of them only when the year then reads, for an identifier
+// may itself end in "-" ("RAG29A- 1953", its year in the standard columns).
+// A line whose year reads neither way keeps the columns its "-" marks.
+std::size_t id_columns_read(const DecadalLayout& layout, std::string_view columns, bool& in_no_variant) {
+  const auto year_reads = [&](std::size_t id_columns) {
+    return read_field(columns.substr(id_columns, layout.fields_column - id_columns)).state == FieldState::kNumber;
+  };
+  const std::size_t marked = layout.id_columns_of_line(std::string(columns.substr(0, layout.id_columns)));
+  in_no_variant = false;
+  if (marked == layout.id_columns || year_reads(marked)) return marked;
+  if (year_reads(layout.id_columns)) return layout.id_columns;
+  in_no_variant = true;
+  return marked;
+}
+
+// A field of a line in its columns: blank, or a number that ends in the
+// field's last column.
+bool blank_or_right_aligned(std::string_view field) {
+  const FieldState state = read_field(field).state;
+  return state == FieldState::kBlank || (state == FieldState::kNumber && is_digit(field.back()));
+}
+
+// The identifier and year of a line that begins at `from` of `columns` (the
+// year right-aligned, every field after it blank or a right-aligned number),
+// and whether it holds values.
+std::optional<LinePastFields> line_from(const DecadalLayout& layout, std::string_view columns, std::size_t from) {
+  const std::string_view rest = columns.substr(from);
+  if (rest.size() < layout.fields_column || all_blank(rest.substr(0, layout.id_columns))) return std::nullopt;
+  // A line's identifier, year and first slot hold a blank somewhere; a run
+  // of characters without one is no line.
+  if (rest.substr(0, layout.value_column(1)).find(' ') == std::string_view::npos) return std::nullopt;
+  bool in_no_variant = false;
+  const std::size_t id_columns = id_columns_read(layout, rest, in_no_variant);
+  const std::string_view year = rest.substr(id_columns, layout.fields_column - id_columns);
+  if (!is_digit(year.back()) || read_field(year).state != FieldState::kNumber) return std::nullopt;
+  LinePastFields line{std::string(rest.substr(0, layout.fields_column)), from + 1, false};
+  for (int j = 0; j < kSlotsPerLine; ++j) {
+    const std::size_t column = layout.value_column(j);
+    if (column >= rest.size()) break;
+    const std::string_view slot = rest.substr(column, layout.slot_width);
+    const std::string_view value = slot.substr(0, std::min(layout.value_width, slot.size()));
+    if (!blank_or_right_aligned(value)) return std::nullopt;
+    if (layout.depth_width > 0 && slot.size() > layout.value_width &&
+        !blank_or_right_aligned(slot.substr(layout.value_width))) {
+      return std::nullopt;
+    }
+    line.values = line.values || !all_blank(slot);
+  }
+  // Digits that run on past the last field are no line's.
+  if (rest.size() > layout.fields_end() && is_digit(rest[layout.fields_end()])) return std::nullopt;
+  return line;
+}
+
+// Two lines joined into one put the second past the first's ten fields,
+// wherever the first ended (its trailing blanks included), or, after a
+// series' end mark, within them.
+std::optional<LinePastFields> line_past_fields(const DecadalLayout& layout, std::string_view columns) {
+  const std::size_t end = columns.find_last_not_of(' ') + 1;
+  const std::string_view text = columns.substr(0, end);
+  // The word before `from` (as words_of takes them) is an end mark.
+  const auto after_end_mark = [&](std::size_t from) {
+    if (!layout.widths || text[from] == ' ') return false;
+    std::size_t end = from;
+    while (end > layout.fields_column && text[end - 1] == ' ') --end;
+    std::size_t begin = end;
+    while (begin > layout.fields_column && text[begin - 1] != ' ' &&
+           !(is_sign(text[begin]) && is_digit(text[begin - 1]))) {
+      --begin;
+    }
+    const Field last = read_field(text.substr(begin, end - begin));
+    return last.state == FieldState::kNumber && is_end_mark(last.value);
+  };
+  for (std::size_t from = layout.fields_column; from + layout.fields_column <= end; ++from) {
+    if (from < layout.fields_end() && !after_end_mark(from)) continue;
+    if (auto line = line_from(layout, text, from)) return line;
+  }
+  return std::nullopt;
+}
+
+// The first text past the ten fields of a line in its columns that neither
+// begins in the tag's columns, nor stands in the columns of the number
+// `past` names, nor is an end mark or the fill.
+std::optional<UnreadNumber> text_past_fields(const DecadalLayout& layout, std::string_view columns,
+                                             const std::optional<UnreadNumber>& past) {
+  constexpr std::size_t kTagColumns = 6;
+  std::size_t from = layout.fields_end();
+  // A chronology writer may close its line with an eleventh slot of fill.
+  if (layout.depth_width > 0) {
+    const Field index = read_field(columns.substr(std::min(from, columns.size()), layout.value_width));
+    if (index.state == FieldState::kNumber && index.value >= kFillIndex) from += layout.slot_width;
+  }
+  for (const Word& w : words_of(columns, from, columns.size())) {
+    const std::size_t last = w.column + w.text.size();
+    if (w.column >= layout.tag_column && w.column < layout.tag_column + kTagColumns) continue;
+    if (past && w.column < past->last_column && last >= past->first_column) continue;
+    const Field f = read_field(w.text);
+    if (f.state == FieldState::kNumber && (layout.widths ? is_end_mark(f.value) : f.value == kFillIndex)) continue;
+    return UnreadNumber{std::string(w.text), w.column + 1, last};
+  }
+  return std::nullopt;
+}
+
 void clear_fields(DecadalLine& line) {
   line.state.fill(FieldState::kBlank);
   line.values.fill(0);
@@ -156,13 +259,15 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   }
   line.text = std::move(text);
   const std::string& fields = line.text_of_fields();
-  line.columns = single_byte_columns(fields);
+  // Past the title length too, where a joined line runs on.
+  const std::string all_columns = single_byte_columns(fields);
+  line.columns = all_columns;
   line.columns.resize(kTitleLength, ' ');
   const std::string& columns = line.columns;
   const std::string_view view(columns);
   line.tab_in_fields = columns.find('\t', layout.widths ? layout.id_columns : 0) < layout.fields_end();
 
-  const std::size_t id_columns = layout.id_columns_of_line(columns);
+  const std::size_t id_columns = id_columns_read(layout, view, line.year_in_no_variant);
   line.head = {fixed_columns(columns_of(fields, 0, id_columns), kIdLength), id_columns, id_columns, {}};
   // The year columns proper, whatever the variant.
   line.year_blank = all_blank(view.substr(layout.fields_column - 4, 4));
@@ -170,6 +275,12 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   line.year_state = year.state;
   line.year_reads = !line.year_blank && year.state == FieldState::kNumber;
   line.year = line.year_reads ? year.value : 0;
+  if (line.year_reads && id_columns != layout.id_columns) {
+    const Field standard = read_field(view.substr(layout.id_columns, layout.fields_column - layout.id_columns));
+    if (standard.state == FieldState::kNumber) line.standard_year = standard.value;
+  }
+  line.year_against_id = layout.widths && id_columns == layout.id_columns && line.year_reads &&
+                         is_digit(columns[layout.id_columns - 1]) && !is_digit(columns[layout.fields_column - 1]);
   if (line.year_reads && line.year == -1000) {
     line.head.compared_columns = layout.id_columns_at_minus_1000();
     if (id_columns > line.head.compared_columns) {
@@ -266,6 +377,15 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   }
   line.out_of_columns = line.converted && split;
   line.past_fields = number_past_fields(layout, columns, line.out_of_columns);
+  // A line of blank-separated numbers may hold them past its ten fields,
+  // where they may fall into any columns; after the fields a TAB is a
+  // blank, as at the end of any line.
+  if (!split) {
+    std::string past = all_columns;
+    std::replace(past.begin(), past.end(), '\t', ' ');
+    line.line_past_fields = line_past_fields(layout, past);
+    if (!line.line_past_fields) line.text_past_fields = text_past_fields(layout, past, line.past_fields);
+  }
   return line;
 }
 

@@ -40,11 +40,20 @@ struct LineHead {
   std::string left_out;
 };
 
-// A number written after the ten fields, which the layout does not read.
+// A number written after the ten fields, or text beyond them outside the
+// tag's columns, which the layout does not read.
 struct UnreadNumber {
   std::string text;
   std::size_t first_column = 0;  // from 1, as an editor shows them
   std::size_t last_column = 0;
+};
+
+// Another line's identifier and year past the ten fields, where two lines
+// joined into one put the second.
+struct LinePastFields {
+  std::string head;              // its identifier and year, as written
+  std::size_t first_column = 0;  // from 1, as an editor shows them
+  bool values = false;           // values follow them
 };
 
 struct DecadalLine {
@@ -61,6 +70,15 @@ struct DecadalLine {
   std::string columns;
   LineHead head;
   bool year_blank = false;  // the year's columns proper (9-12, 7-10) are blank
+  // A "-" in the identifier's last columns marks a year variant, but the
+  // year reads neither so nor in the standard columns.
+  bool year_in_no_variant = false;
+  // A year read in a variant's columns whose standard columns read a year
+  // too ("RAG29AX-1953": -1953, or 1953 after the identifier RAG29AX-).
+  std::optional<int> standard_year;
+  // Ring widths: the year's digits stop short of column 12 while column 8
+  // holds a digit, so the year has run into the identifier.
+  bool year_against_id = false;
   bool year_reads = false;
   FieldState year_state = FieldState::kBlank;
   int year = 0;
@@ -77,6 +95,10 @@ struct DecadalLine {
   std::size_t misfit_column = 0;
   std::size_t misfit_width = 0;
   std::optional<UnreadNumber> past_fields;
+  std::optional<LinePastFields> line_past_fields;
+  // A line in its columns: the first text past its ten fields, outside the
+  // tag's columns, that is neither the number above nor an end mark.
+  std::optional<UnreadNumber> text_past_fields;
   std::array<FieldState, kSlotsPerLine> state{};
   std::array<int, kSlotsPerLine> values{};  // 0 where blank or unreadable
   std::array<int, kSlotsPerLine> depths{};  // chronologies

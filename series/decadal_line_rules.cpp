@@ -232,6 +232,7 @@ Values widths_values(const DecadalLayout& layout, const DecadalLine& line, const
     }
   }
   count_blanks(line, base, run, true);
+  run.year = base;
   v.run = run;
   return v;
 }
@@ -241,19 +242,33 @@ Values widths_values(const DecadalLayout& layout, const DecadalLine& line, const
 // the fill, so a blank index inside the series is no index of 0.
 Values index_values(const DecadalLine& line, const SeriesSoFar& series) {
   Values v;
-  const int first = series.started ? 0 : decade_slot(line.year) - 1;
-  const long long decade = series.started ? series.due_year : line.year - first;
+  const int year_slot = series.started ? 0 : decade_slot(line.year) - 1;
+  const long long decade = series.started ? series.due_year : line.year - year_slot;
   const auto is_index = [&line](int j) {
     const auto k = static_cast<std::size_t>(j);
     return line.state[k] != FieldState::kBlank && line.values[k] < kFillIndex;
   };
+  const auto is_fill = [&line](int j) {
+    const auto k = static_cast<std::size_t>(j);
+    return line.state[k] != FieldState::kBlank && line.values[k] >= kFillIndex;
+  };
   int before = 0;
-  for (int j = 0; j < first; ++j) {
+  for (int j = 0; j < year_slot; ++j) {
     if (is_index(j)) ++before;
   }
   if (before > 0) {
     v.refusal = at(line, why::ValuesBeforeFirstYear{line.year, before});
     return v;
+  }
+  // Writers pad a chronology's first line with the fill up to its first
+  // index, and some label the line with a year of that padding: the fill
+  // before the first index is no end, and the chronology begins at the
+  // index, in the year its slot stands for.
+  int first = year_slot;
+  if (!series.started) {
+    int j = first;
+    while (j < kSlotsPerLine && is_fill(j)) ++j;
+    if (j < kSlotsPerLine && is_index(j)) first = j;
   }
   ValueRun run{first, kSlotsPerLine - first, EndMark::kNone};
   for (int j = first; j < kSlotsPerLine; ++j) {
@@ -269,6 +284,7 @@ Values index_values(const DecadalLine& line, const SeriesSoFar& series) {
     break;
   }
   count_blanks(line, decade, run, false);
+  run.year = decade + first;
   v.run = run;
   return v;
 }
@@ -451,10 +467,39 @@ bool tab_before_identifier(J j) {
          after->year == next_decade(line->year);
 }
 bool nothing_to_read(J j) { return holds_nothing(j.raw); }
+// The line that closed the series before was told to be written twice.
+bool repeat_told_before(J j) { return !j.started() && j.series.repeat_told == j.raw.record; }
+// Two lines joined into one: another line's identifier, year and values
+// past the ten fields, whatever the line before them.
+bool joined_line(J j) { return j.raw.line_past_fields && j.raw.line_past_fields->values; }
+// A "-" marks a year variant, but the year reads neither so nor in the
+// standard columns, beside values that read: a data line whose year does
+// not read.
+bool year_in_no_variant(J j) {
+  const auto unreadable = [](FieldState s) { return s == FieldState::kUnreadable; };
+  return j.raw.year_in_no_variant && j.raw.any_value_field() &&
+         std::none_of(j.raw.state.begin(), j.raw.state.end(), unreadable) &&
+         std::none_of(j.raw.depth_state.begin(), j.raw.depth_state.end(), unreadable);
+}
 bool data_line_unreadable(J j) { return !j.raw.converted && j.unreadable(); }
 bool no_year_unreadable(J j) { return !j.raw.converted && j.raw.year_blank; }
 bool title_beyond_cap(J j) { return !j.raw.converted && j.series.title_lines >= kMaxTitleLinesPerCall; }
 bool does_not_read(J j) { return !j.raw.converted; }
+// "RAG29A 1953": the identifier RAG29A 1 and the year 953, or RAG29A and 1953.
+bool year_against_identifier(J j) { return j.raw.year_against_id; }
+// "C3N2_02-3694" is the year -3694, or 3694 after the identifier C3N2_02-.
+// The line after it tells them apart: it refuses the year the "-" gives
+// when it carries the same eight columns and the next decade of the other
+// year, and not that of the year the "-" gives.
+bool year_two_ways(J j) {
+  if (!j.raw.standard_year || j.started()) return false;
+  const DecadalLine* after = j.next_line();
+  if (!after || !after->converted) return false;
+  const std::size_t id = j.layout.id_columns;
+  const std::optional<int> standard = after->head.id_columns == id ? std::optional<int>(after->year) : after->standard_year;
+  return after->columns.compare(0, id, j.raw.columns, 0, id) == 0 && standard &&
+         *standard == next_decade(*j.raw.standard_year) && after->year != next_decade(j.raw.year);
+}
 bool other_identifier(J j) { return j.match() == IdMatch::kOther; }
 bool decade_after_titles(J j) { return j.other_decade() && j.series.title_since_data; }
 bool repeats_line_before(J j) {
@@ -473,10 +518,25 @@ bool numbers_do_not_fit(J j) { return j.raw.out_of_columns && !j.by_numbers().li
 bool blank_index_before(J j) { return !j.layout.widths && j.started() && j.series.blank_tail > 0; }
 bool values_refuse(J j) { return j.values().refusal.has_value(); }
 bool blank_index_inside(J j) { return !j.layout.widths && j.values().run.inner_blanks > 0; }
+bool first_index_after_fill(J j) {
+  return !j.layout.widths && !j.started() && j.values().run.year != j.raw.year;
+}
 bool first_other_decade(J j) { return j.other_decade() && !j.series.has_noted<why::OtherDecade>(); }
 bool first_other_case(J j) { return j.match() == IdMatch::kOtherCase && !j.series.has_noted<why::OtherCase>(); }
 bool first_tab_after_id(J j) { return !j.raw.fields.empty() && !j.series.has_noted<why::TabAfterIdentifier>(); }
 bool first_number_past(J j) { return j.raw.past_fields && !j.series.has_noted<why::NumberPastFields>(); }
+bool first_text_past(J j) { return j.raw.text_past_fields && !j.series.has_noted<why::TextPastFields>(); }
+bool first_line_past(J j) {
+  return j.raw.line_past_fields && !j.series.has_noted<why::IdentifierPastFields>();
+}
+// The line closes its series with its end mark and is written twice: the
+// repeat is told with this series, and passed over when the next call
+// meets it.
+bool closing_line_repeated(J j) {
+  if (j.values().run.end == EndMark::kNone) return false;
+  const DecadalLine* after = j.next_line();
+  return after && repeats(j.layout, j.raw, *after);
+}
 bool out_of_columns(J j) { return j.by_its_numbers(); }
 
 LineNote ends_at_block(J j) { return j.note(why::EndsWithoutMark{why::Ending::kColumnBlock}); }
@@ -485,6 +545,30 @@ LineNote ends_at_identifier(J j) { return j.note(why::EndsWithoutMark{why::Endin
 LineNote ends_at_header(J j) { return j.note(why::EndsWithoutMark{why::Ending::kNextHeader}); }
 LineNote unreadable(J j) { return j.unreadable()->note; }
 LineNote repeated(J j) { return j.note(why::RepeatsLine{j.raw.year}); }
+LineNote repeated_after(J j) { return {j.next_line()->record, why::RepeatsLine{j.raw.year}}; }
+LineNote joined(J j) {
+  return j.note(why::JoinedLine{j.raw.line_past_fields->head, j.raw.line_past_fields->first_column});
+}
+LineNote unreadable_year(J j) {
+  std::optional<long long> due;
+  if (j.started() && j.match() != IdMatch::kOther) due = j.series.due_year;
+  return unreadable_field(j.layout, j.raw, due);
+}
+LineNote year_into_id(J j) {
+  return j.note(why::YearAgainstIdentifier{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
+                                           j.raw.year});
+}
+LineNote two_ways(J j) {
+  return j.note(why::YearReadsTwoWays{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
+                                      j.raw.year, *j.raw.standard_year, j.raw.head.id_columns, j.layout.id_columns});
+}
+LineNote index_after_fill(J j) {
+  return j.note(why::FirstIndexAfterFill{j.raw.year, j.values().run.year});
+}
+LineNote text_past(J j) { return j.note(why::TextPastFields{*j.raw.text_past_fields}); }
+LineNote line_past(J j) {
+  return j.note(why::IdentifierPastFields{j.raw.line_past_fields->head, j.raw.line_past_fields->first_column});
+}
 LineNote tab(J j) { return j.note(why::TabInFields{}); }
 LineNote tab_before_id(J j) { return j.note(why::TabBeforeIdentifier{trim_right(j.raw.without_tab->head.id)}); }
 std::string misfit_text(J j) {
@@ -534,10 +618,15 @@ constexpr Check kChecks[] = {
     {block_inside_series,   LineRole::kEndsSeries,  ends_at_block},
     {tab_before_identifier, LineRole::kRefuses,     tab_before_id},
     {nothing_to_read,       LineRole::kPassedOver,  nullptr},
+    {repeat_told_before,    LineRole::kPassedOver,  nullptr},
+    {joined_line,           LineRole::kRefuses,     joined},
+    {year_in_no_variant,    LineRole::kRefuses,     unreadable_year},
     {data_line_unreadable,  LineRole::kRefuses,     unreadable},
     {no_year_unreadable,    LineRole::kPassedOver,  nullptr},
     {title_beyond_cap,      LineRole::kEndsCall,    ends_at_titles},
     {does_not_read,         LineRole::kTitle,       nullptr},
+    {year_against_identifier, LineRole::kRefuses,   year_into_id},
+    {year_two_ways,         LineRole::kRefuses,     two_ways},
     {other_identifier,      LineRole::kEndsSeries,  ends_at_identifier},
     {decade_after_titles,   LineRole::kEndsSeries,  ends_at_header},
     {repeats_line_before,   LineRole::kRepeated,    repeated},
@@ -547,11 +636,15 @@ constexpr Check kChecks[] = {
     {blank_index_before,    LineRole::kRefuses,     blank_before},
     {values_refuse,         LineRole::kRefuses,     values_refusal},
     {blank_index_inside,    LineRole::kRefuses,     blank_inside},
+    {first_index_after_fill, LineRole::kContinues,  index_after_fill},
     {first_other_decade,    LineRole::kContinues,   other_decade},
     {first_other_case,      LineRole::kContinues,   other_case},
     {first_tab_after_id,    LineRole::kContinues,   tab_after_id},
     {first_number_past,     LineRole::kContinues,   number_past},
+    {first_text_past,       LineRole::kContinues,   text_past},
+    {first_line_past,       LineRole::kContinues,   line_past},
     {out_of_columns,        LineRole::kContinues,   not_in_columns},
+    {closing_line_repeated, LineRole::kContinues,   repeated_after},
 };
 
 }  // namespace
@@ -587,9 +680,12 @@ void advance(SeriesSoFar& series, FileSoFar& file, const DecadalLine& line, cons
       } else {
         file.out_of_columns = n;
         file.out_of_columns_id = series.started ? series.head.id : line.head.id;
+        file.out_of_columns_first_record = series.started ? series.first_record : line.record;
       }
       return;
     }
+    // A repeat of the line that closes the series, told before it is met.
+    if (std::holds_alternative<why::RepeatsLine>(n.reason) && n.record != line.record) file.repeat_told = n.record;
     series.notes.push_back(n);
     series.noted |= std::uint64_t{1} << n.reason.index();
   };
@@ -628,7 +724,8 @@ void advance(SeriesSoFar& series, FileSoFar& file, const DecadalLine& line, cons
   if (!series.started) {
     series.started = true;
     series.head = line.head;
-    series.first_year = line.year;
+    series.first_record = line.record;
+    series.first_year = run.year;
     series.due_year = next_decade(line.year);
   } else {
     series.due_year += 10;

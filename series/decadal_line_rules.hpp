@@ -54,6 +54,17 @@ struct EndMarkAfterDecade {  // the first line's end mark in the slot after its 
 struct NumberPastFields {  // not read
   UnreadNumber number;
 };
+struct TextPastFields {  // past the ten fields and the tag's columns: not read
+  UnreadNumber text;
+};
+struct IdentifierPastFields {  // another line's identifier and year past the ten fields: not read
+  std::string head;
+  std::size_t first_column = 0;  // from 1
+};
+struct FirstIndexAfterFill {  // a chronology's first line: the fill before its first index is padding
+  long long label = 0;          // the year the line writes
+  long long first = 0;          // the year of the first index's slot
+};
 struct NotInColumns {  // read by its blank-separated numbers
   std::string field;   // the first field out of its columns
   long long first_year = 0;
@@ -87,6 +98,21 @@ struct UnreadableField {
   // No number; digits split by blanks; a year whose number runs on into the
   // values of a line out of its columns.
   Trouble trouble = Trouble::kNoNumber;
+};
+struct YearAgainstIdentifier {  // ring widths: the year's digits run into the identifier's columns
+  std::string written;           // columns 1-12
+  long long year = 0;            // as columns 9-12 read it
+};
+struct YearReadsTwoWays {  // a series' first line: in a variant's columns and in the standard ones
+  std::string written;      // the identifier and year columns
+  long long variant_year = 0;
+  long long standard_year = 0;
+  std::size_t variant_id_columns = 0;
+  std::size_t standard_id_columns = 0;
+};
+struct JoinedLine {  // another line's identifier, year and values past the ten fields
+  std::string head;
+  std::size_t first_column = 0;  // from 1
 };
 struct TabInFields {};
 struct TabBeforeIdentifier {  // a data line without it
@@ -138,7 +164,8 @@ using LineReason =
                  why::UnreadableField, why::TabInFields, why::TabBeforeIdentifier, why::OverfullFirstLine,
                  why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::NumbersNotTheDecade, why::BlankIndex,
                  why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort, why::BlockOverfull,
-                 why::BlockWithoutHeader>;
+                 why::BlockWithoutHeader, why::TextPastFields, why::IdentifierPastFields, why::FirstIndexAfterFill,
+                 why::YearAgainstIdentifier, why::YearReadsTwoWays, why::JoinedLine>;
 
 // A warning or refusal about one line.
 struct LineNote {
@@ -172,6 +199,9 @@ struct ValueRun {
   long long inner_blank_year = 0;
   int tail_blanks = 0;
   long long tail_blank_year = 0;
+  // The year of the first slot taken: a chronology's first line may begin
+  // after the year it is labelled with.
+  long long year = 0;
 };
 
 struct LineVerdict {
@@ -190,18 +220,24 @@ struct FileSoFar {
   // many lines after it were: one warning tells of them all.
   std::optional<LineNote> out_of_columns;
   std::string out_of_columns_id;
+  std::size_t out_of_columns_first_record = 0;  // of that series
   int out_of_columns_later = 0;
+  // The line right after the one that closed the last series with its end
+  // mark, when it repeats that line: told with that series, passed over.
+  std::optional<std::size_t> repeat_told;
 };
 
 // What the reader knows of the series it is reading.
 struct SeriesSoFar {
   bool started = false;           // a data line of the series has been read
   LineHead head;                  // of the series' first line
-  long long first_year = 0;
+  std::size_t first_record = 0;   // of the series' first line
+  long long first_year = 0;       // of its first value
   long long due_year = 0;         // the decade the next line is due to carry
   bool title_since_data = false;  // title lines came after the series' last data line
   const DecadalLine* previous = nullptr;  // the series' last data line
   bool data_line_in_file = false;         // the title lines at the top of the file are over
+  std::optional<std::size_t> repeat_told;  // as FileSoFar's, when the call began
   int title_lines = 0;                    // met in this call
   long long values = 0;                   // values the series' lines gave
   std::size_t last_record = 0;            // of the series' last data line

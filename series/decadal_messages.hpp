@@ -4,6 +4,8 @@
 // an editor numbers it).
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,11 @@
 
 namespace qb {
 
-// The text of a note about series `id`; every reason has one.
-std::string message(std::string_view id, const LineNote& note, const TextInput& input);
+// The text of a note about series `id`; every reason has one. A series
+// without an identifier is named by the line of `series_record` (by
+// default the note's own).
+std::string message(std::string_view id, const LineNote& note, const TextInput& input,
+                    std::optional<std::size_t> series_record = std::nullopt);
 
 // The one warning about the lines of a file read by their numbers; empty
 // when there were none.

@@ -311,8 +311,8 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
         continue;
       }
       if (column.gap_record) {
-        builder.refuse(format_record("(/1x,'Data set refused: series ',a,' has no value for the year ',a,' (line ',a,' of the data file)'/1x,'but one again for the year ',a,' (line ',a,'); this program fills no gaps.')",
-                                     trim_right(column.id), number(column.gap_year), line_of(*column.gap_record),
+        builder.refuse(format_record("(/1x,'Data set refused: ',a,' has no value for the year ',a,' (line ',a,' of the data file)'/1x,'but one again for the year ',a,' (line ',a,'); this program fills no gaps.')",
+                                     series_name(column.id, input.line_number(names_record)), number(column.gap_year), line_of(*column.gap_record),
                                      number(year), line_of(record)));
         return LoadStatus::kRefused;
       }
@@ -329,8 +329,9 @@ LoadStatus rdmcol(TextInput& input, DataSet& data, LoadWarnings* warnings) {
 
   for (Column& column : table) {
     if (column.error_record) {
-      builder.refuse(format_record("(/1x,'Error reading y values check sentinel if ******* enter *'/1x,'Line ',a,' of the data file, series ',a,': \"',a,'\" does not read as a number.')",
-                                   line_of(*column.error_record), trim_right(column.id), column.error_cell));
+      builder.refuse(format_record("(/1x,'Error reading y values check sentinel if ******* enter *'/1x,'Line ',a,' of the data file, ',a,': \"',a,'\" does not read as a number.')",
+                                   line_of(*column.error_record), series_name(column.id, input.line_number(names_record)),
+                                   column.error_cell));
       builder.fill(data);
       return LoadStatus::kNotLoaded;
     }

@@ -433,6 +433,19 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
   EXPECT_EQ(crn.data.spans[0].count, 11);
   expect_warnings(crn, {"\n WARNING: Series CRN01: line 1 holds the number 777 in columns 81-84, past its ten fields;\n"
                         "          the layout reads no eleventh value, so it is not read.\n"});
+  // Fill before a chronology's first index is padding, whatever year the
+  // line is labelled with; a series without an identifier is named by the
+  // line that names it.
+  const auto padded = load_text("xxxres1931" + fill(2) + pairs.substr(0, 56) + "\nxxxres1940" + fill(10) + "\n", "2\n");
+  ASSERT_EQ(padded.data.ns(), 1);
+  EXPECT_EQ(padded.data.spans[0].first_year, 1932);
+  EXPECT_EQ(padded.data.spans[0].count, 8);
+  expect_warnings(padded, {"\n WARNING: Series xxxres: line 1 is labelled 1931, but holds the fill 9990 before its first index;\n"
+                           "          the chronology begins with that index, in the year 1932 its slot stands for.\n"});
+  const auto nameless = load_text("AA01    1950   100 -9999\n        1953   100         102   999\n", "\n");
+  ASSERT_EQ(nameless.data.ns(), 2);
+  expect_warnings(nameless, {"\n WARNING: the series without an identifier on line 2: line 2 has a blank field for the year 1954;\n"
+                             "          the series reads it as a ring of 0.\n"});
 
   // A series without its end mark ends where another identifier begins,
   // whatever that line's year; one that differs in case only goes on.
@@ -496,7 +509,8 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
                           "          and ends with -9999 (0.001 mm): the 999 is read as a ring.\n"});
 
   // A first line whose end mark stands just after its decade; a line
-  // written twice; a series written twice.
+  // written twice; a one-line series written twice, its repeat passed over
+  // as any other line's.
   const auto doubled = load_text("AA01    1958   100   101 -9999\n"
                                  "BB01    1945   100   101   102   103   104\n"
                                  "BB01    1950" + tens(100) + "\nBB01    1950" + tens(100) + "\n"
@@ -504,7 +518,7 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
                                  "CC01    1950   100   101   102   999\nCC01    1950   100   101   102   999\n",
                                  "\n");
   ASSERT_EQ(doubled.status, LoadStatus::kLoaded);
-  ASSERT_EQ(doubled.data.ns(), 4);
+  ASSERT_EQ(doubled.data.ns(), 3);
   EXPECT_EQ(doubled.data.spans[0].count, 2);
   EXPECT_EQ(doubled.data.x(1, 0), (101 * 0.01f) * 0.1f);
   EXPECT_EQ(doubled.data.spans[1].first_year, 1945);
@@ -514,9 +528,8 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
                             "          the series is read as ending in the year 1959.\n",
                             "\n WARNING: Series BB01: line 4 repeats the line before it, the decade 1950;\n"
                             "          the repeat is passed over.\n",
-                            "\n WARNING: Series CC01 number 4, the years 1950 to 1952, overlaps series number 3,\n"
-                            "          the years 1950 to 1952, of the same identifier; both are kept.\n"
-                            "          It is named on line 7 of the data file.\n"});
+                            "\n WARNING: Series CC01: line 7 repeats the line before it, the decade 1950;\n"
+                            "          the repeat is passed over.\n"});
 }
 
 // Lines that cannot be read in one way that keeps every ring at its year
@@ -584,6 +597,14 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
   EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1960   101   999\n"),
             "\n Data set refused: line 2 of the data file, series AA01, year 1960,\n"
             " holds the field \" 196\", whose number runs on into the values.\n");
+  // A year run into the identifier; a line joined to the next.
+  EXPECT_EQ(refused("RAG29A 1953    738   670   535   302   389   361   389\n"),
+            "\n Data set refused: line 1 of the data file begins \"RAG29A 1953 \":\n"
+            " its year runs into its identifier (a digit in column 8, the year's digits ending before\n"
+            " column 12), so that columns 9-12 would read the year 953.\n");
+  EXPECT_EQ(refused("AA01    1950" + tens(100) + "AA01    1960   100   999\n"),
+            "\n Data set refused: line 1 of the data file holds, from column 73, past its ten fields,\n"
+            " the identifier, year and values of another line (\"AA01    1960\"): two lines joined into one.\n");
   const auto blank_index = load_text("CRN01 1950 900  3" + std::string(7, ' ') + " 900  3" + fill(7) + "\n", "2\n\n");
   EXPECT_EQ(blank_index.status, LoadStatus::kNotLoaded);
   EXPECT_EQ(blank_index.warnings.back(),

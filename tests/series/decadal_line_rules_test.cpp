@@ -32,8 +32,15 @@ Judged judge(const DecadalLayout& layout, const std::vector<std::string>& before
     });
   };
   for (std::size_t i = 0; i < before.size(); ++i) {
-    advance(series, file, lines[i], verdict_of(i));
+    const LineVerdict v = verdict_of(i);
+    advance(series, file, lines[i], v);
     series.previous = &lines[i];
+    // A series closed by its end mark: the next line begins a call of its own.
+    if (v.run.end != EndMark::kNone) {
+      series = SeriesSoFar{};
+      series.data_line_in_file = file.data_line_met;
+      series.repeat_told = file.repeat_told;
+    }
   }
   const std::size_t noted = series.notes.size();
   const bool out_of_columns = file.out_of_columns.has_value();
@@ -70,6 +77,7 @@ std::string repeated(const std::string& slot, int slots) {
 }
 
 std::string fill(int slots) { return repeated("9990  0", slots); }
+std::string indices(int slots) { return repeated(" 900  3", slots); }
 
 struct Row {
   const char* what;
@@ -80,6 +88,7 @@ struct Row {
   LineRole role;
   std::vector<std::size_t> reasons;
   int slots = -1;  // values the line gives, when it matters
+  std::optional<long long> year = std::nullopt;  // of the first of them, when it matters
 };
 
 constexpr const DecadalLayout* kWidths = &kRingWidthLayout;
@@ -167,6 +176,64 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
       {"-1000 with a six-column identifier", kWidths,
        {"LONGID9-1010   100   101   102   103   104   105   106   107   108   109"}, "LONGID -1000   100   999", {},
        LineRole::kContinues, {}, 1},
+      // A "-" in the identifier's last columns marks a year variant only
+      // when that year reads.
+      {"an identifier ending in -", kWidths, {}, "RAG29A- 1953   738   670   535   302   389   361   389", {},
+       LineRole::kStartsSeries, {}, 7, 1953},
+      {"an identifier ending in - against the year", kWidths, {}, "RAG29AX-1953   738   670   535   302   389   361   389",
+       {tens("RAG29AX-1960")}, LineRole::kRefuses, {kReasonIndex<why::YearReadsTwoWays>}},
+      {"a year of the seven-column variant", kWidths, {}, "0180039-3707   100   101   102   103   104   105   106",
+       {tens("0180039-3700")}, LineRole::kStartsSeries, {}, 7, -3707},
+      {"a year in neither the variant's nor the standard columns", kWidths, {}, "RAG29A- 19 3   738   670   999",
+       {}, LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      // A year whose digits run into the identifier reads two ways.
+      {"a year against a six-character identifier", kWidths, {}, "RAG29A 1953    738   670   535   999", {},
+       LineRole::kRefuses, {kReasonIndex<why::YearAgainstIdentifier>}},
+      {"a year against a seven-character identifier", kWidths, {tens("VLF053A 1940")},
+       "VLF053A1956   211   999", {}, LineRole::kRefuses, {kReasonIndex<why::YearAgainstIdentifier>}},
+      {"an eight-character identifier against the year", kWidths, {}, "vmm0301a1582   100   999", {},
+       LineRole::kStartsSeries, {}, 1},
+      {"an identifier ended by a TAB", kWidths, {}, "moo07b\t1800   100   999", {}, LineRole::kStartsSeries,
+       {kReasonIndex<why::TabAfterIdentifier>}, 1},
+      // Past the ten fields: another line's identifier, year and values are
+      // a joined line; its identifier and year alone, or text outside the
+      // tag's columns, are told.
+      {"a line joined to the next", kWidths, {tens("AA01    1950")}, tens("AA01    1960") + tens("AA01    1970"), {},
+       LineRole::kRefuses, {kReasonIndex<why::JoinedLine>}},
+      {"a short line joined after its blanks", kWidths, {},
+       "AA01    1955   100   101   102   103   104" + std::string(40, ' ') + "AA01    1960   100   999", {},
+       LineRole::kRefuses, {kReasonIndex<why::JoinedLine>}},
+      {"a title joined to a data line", kWidths, {},
+       "RAG    3 D.Stahle  J.Maingi  M.Munyao" + std::string(43, ' ') + "RAG29A  1953   738   670   999", {},
+       LineRole::kRefuses, {kReasonIndex<why::JoinedLine>}},
+      {"an identifier and year past the fields", kWidths, {tens("AA01    1950")},
+       tens("AA01    1960") + "AA01    1970", {}, LineRole::kContinues, {kReasonIndex<why::IdentifierPastFields>}},
+      {"text past the tag's columns", kWidths, {}, tens("AA01    1950") + "        checked", {},
+       LineRole::kStartsSeries, {kReasonIndex<why::TextPastFields>}},
+      {"a note in the tag's columns", kWidths, {}, tens("lan011  1710") + "  gap", {}, LineRole::kStartsSeries, {}},
+      {"a chronology's tag", kIndices, {}, "tst1a.1950" + indices(10) + "  stdcrn", {}, LineRole::kStartsSeries,
+       {}},
+      {"a TAB closing a line", kWidths, {}, tens("AA01    1950") + "\t", {}, LineRole::kStartsSeries, {}},
+      {"blank-separated pairs past column 80, the year run on", kIndices, {},
+       "107000   1370   567   1   1115   1   798   1   1105   1   1407   1   398   1   436   1   543   1   490   1   225   1",
+       {}, LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a closing line joined to the next series' first", kWidths, {},
+       "ACM331 -1800    26    30    23    32    18    17    25    35   999ACM332 -1862    87    68", {},
+       LineRole::kRefuses, {kReasonIndex<why::JoinedLine>}},
+      {"a run of digits past the tag's columns", kWidths, {}, tens("AA01    1950") + std::string(16, ' ') +
+       std::string(300, '1'), {}, LineRole::kStartsSeries, {kReasonIndex<why::TextPastFields>}},
+      // A series' closing line written twice: the repeat is told with the
+      // series, and passed over.
+      {"a closing line and its repeat", kWidths, {}, "CC01    1950   100   101   102   999",
+       {"CC01    1950   100   101   102   999"}, LineRole::kStartsSeries, {kReasonIndex<why::RepeatsLine>}},
+      {"the repeat of a closing line", kWidths, {"CC01    1950   100   101   102   999"},
+       "CC01    1950   100   101   102   999", {}, LineRole::kPassedOver, {}},
+      // Fill before a chronology's first index is padding: the chronology
+      // begins in the year of the index's slot.
+      {"fill past the labelled year", kIndices, {}, "xxxres1931" + fill(2) + indices(8), {},
+       LineRole::kStartsSeries, {kReasonIndex<why::FirstIndexAfterFill>}, 8, 1932},
+      {"fill up to the labelled year", kIndices, {}, "xxxres1932" + fill(2) + indices(8), {},
+       LineRole::kStartsSeries, {}, 8, 1932},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -175,6 +242,9 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
     EXPECT_EQ(j.reasons, row.reasons);
     if (row.slots >= 0) {
       EXPECT_EQ(j.run.slots, row.slots);
+    }
+    if (row.year) {
+      EXPECT_EQ(j.run.year, *row.year);
     }
   }
 }
