@@ -54,7 +54,7 @@ struct EndMarkAfterDecade {  // the first line's end mark in the slot after its 
 struct NumberPastFields {  // not read
   UnreadNumber number;
 };
-struct NotInColumns {  // read by its blank-separated numbers
+struct NotInColumns {  // read by its numbers (blank- or TAB-separated)
   std::string field;   // the first field out of its columns
   long long first_year = 0;
   long long last_year = 0;
@@ -88,7 +88,6 @@ struct UnreadableField {
   // values of a line out of its columns.
   Trouble trouble = Trouble::kNoNumber;
 };
-struct TabInFields {};
 struct TabBeforeIdentifier {  // a data line without it
   std::string id;              // written after the TAB
 };
@@ -103,6 +102,13 @@ struct ValuesBeforeFirstYear {  // a chronology's first line, in the slots befor
 };
 struct ValuesAfterEndMark {
   long long year = 0;
+};
+// A field of digits split by blanks in a line whose other numbers keep
+// their columns and whose end mark leaves its count open: one number split
+// in two, or two numbers, cannot be told.
+struct OneNumberOrTwo {
+  long long year = 0;  // of the field
+  std::string field;
 };
 struct NumbersNotTheDecade {  // a line out of its columns whose numbers do not fit its decade
   std::string field;
@@ -128,6 +134,11 @@ struct BlockOverfull {  // values past the count the block's header announces
 struct BlockWithoutHeader {  // the line of the mark; no header came after it
   std::optional<std::size_t> data_line;  // the record of a data line met first; none: the file ended
 };
+// Ring widths: more title lines than one call takes before any value.
+struct TitleLinesBeyondCap {
+  std::size_t first = 0;  // the record of the first of them
+  int lines = 0;          // with the line judged
+};
 
 }  // namespace why
 
@@ -135,10 +146,10 @@ using LineReason =
     std::variant<why::TabAfterIdentifier, why::OtherCase, why::OtherDecade, why::RepeatsLine,
                  why::RingsOf999OnTheirLine, why::RingOf999BeforeLine, why::EndMarkAfterDecade,
                  why::NumberPastFields, why::NotInColumns, why::BlankFields, why::EndsWithoutMark,
-                 why::UnreadableField, why::TabInFields, why::TabBeforeIdentifier, why::OverfullFirstLine,
-                 why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::NumbersNotTheDecade, why::BlankIndex,
-                 why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort, why::BlockOverfull,
-                 why::BlockWithoutHeader>;
+                 why::UnreadableField, why::TabBeforeIdentifier, why::OverfullFirstLine,
+                 why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::OneNumberOrTwo, why::NumbersNotTheDecade,
+                 why::BlankIndex, why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort,
+                 why::BlockOverfull, why::BlockWithoutHeader, why::TitleLinesBeyondCap>;
 
 // A warning or refusal about one line.
 struct LineNote {
@@ -154,7 +165,7 @@ enum class LineRole {
   kContinues,
   kRepeated,      // a line written twice: passed over, with a warning
   kEndsSeries,    // the series ends before this line, without its end mark
-  kEndsCall,      // one title line more than a call takes: the call ends after it
+  kEndsCall,      // one title line more than a call takes: the call ends after it, and why
   kRefuses,
 };
 
@@ -178,7 +189,7 @@ struct LineVerdict {
   LineRole role = LineRole::kTitle;
   ValueRun run;                 // kStartsSeries, kContinues
   std::vector<LineNote> notes;  // warnings about the line
-  LineNote reason;              // kEndsSeries, kEndsCall, kRepeated and kRefuses: why
+  std::optional<LineNote> reason;  // kEndsSeries, kEndsCall, kRepeated and kRefuses: why
   bool of_series = false;       // kRefuses: the line refused is one of the series being read
 };
 
@@ -203,6 +214,7 @@ struct SeriesSoFar {
   const DecadalLine* previous = nullptr;  // the series' last data line
   bool data_line_in_file = false;         // the title lines at the top of the file are over
   int title_lines = 0;                    // met in this call
+  std::size_t first_title = 0;            // the record of the first of them
   long long values = 0;                   // values the series' lines gave
   std::size_t last_record = 0;            // of the series' last data line
   // Blank fields that close the last data line: rings of 0 when the series
