@@ -225,15 +225,15 @@ DecadalSeries read_series(const DecadalLayout& layout, TextInput& input, Decadal
         input.back();
         return without_end_mark(SeriesEnd::kNextSeries, std::get<why::EndsWithoutMark>(verdict.reason->reason).ending);
       case LineRole::kStartsSeries:
-        series.id = as_data(line).head.id;
-        series.first_year = as_data(line).year;
+        series.id = line_read(line, verdict).head.id;
+        series.first_year = line_read(line, verdict).year;
         series.first_record = line.record;
         break;
       case LineRole::kContinues: break;
     }
 
     // The values of a line out of its columns are its numbers.
-    const DecadalLine& data = as_data(line);
+    const DecadalLine& data = line_read(line, verdict);
     std::optional<DecadalLine> by_numbers;
     if (data.out_of_columns) {
       by_numbers = read_by_numbers(layout, data, verdict.role == LineRole::kStartsSeries).line;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/character_columns.hpp"
+#include "platform/text_file.hpp"
 #include "series/data_set.hpp"
 
 namespace qb {
@@ -193,7 +194,11 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   line.numbers_column = layout.fields_column;
 
   const std::size_t id_columns = layout.id_columns_of_line(columns);
-  line.head = {fixed_columns(columns_of(fields, 0, id_columns), kIdLength), id_columns, id_columns, {}};
+  // A TAB ends the identifier (on a ring-width line the year then follows at
+  // column 9, above).
+  std::string_view id = columns_of(fields, 0, id_columns);
+  id = id.substr(0, id.find('\t'));
+  line.head = {fixed_columns(id, kIdLength), id_columns, id_columns, {}};
   // The year columns proper, whatever the variant.
   line.year_blank = all_blank(view.substr(layout.fields_column - 4, 4));
   const Field year = read_field(view.substr(id_columns, layout.fields_column - id_columns));
@@ -386,10 +391,13 @@ void take_by_words(const DecadalLayout& layout, DecadalLine& line) {
     if (!values_in_columns) break;
   }
   if (values_in_columns) return;
+  // A line that reads in its columns as the same identifier and year reads
+  // one way.
+  const std::string id_text(columns_of(line.text_of_fields(), id.column, id.text.size()));
+  if (line.converted && trim_blanks(line.head.id) == id_text && line.year == numbers[0]) return;
   auto read = std::make_shared<DecadalLine>(line);
   read->from_words = true;
-  read->head = {fixed_columns(columns_of(line.text_of_fields(), id.column, id.text.size()), kIdLength),
-                layout.id_columns, layout.id_columns, {}};
+  read->head = {fixed_columns(id_text, kIdLength), layout.id_columns, layout.id_columns, {}};
   read->year_blank = false;
   read->year_reads = true;
   read->year_state = FieldState::kNumber;
@@ -422,7 +430,9 @@ DecadalLine parse_decadal_line(const DecadalLayout& layout, std::string text, st
   }
   DecadalLine line = take_apart(layout, std::move(text), record);
   line.without_tab = std::move(without_tab);
-  if (!line.converted && !(line.year_blank && !line.any_value_field())) take_by_words(layout, line);
+  if (line.out_of_columns || (!line.converted && !(line.year_blank && !line.any_value_field()))) {
+    take_by_words(layout, line);
+  }
   return line;
 }
 

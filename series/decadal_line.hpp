@@ -78,9 +78,11 @@ struct DecadalLine {
   // and two numbers in one field read alike; only the count of values the
   // line's decade fixes tells them apart.
   bool split_in_its_columns = false;
-  // A line whose columns do not read and whose values keep no columns
-  // (indented, or written with single blanks), while its words are an
-  // identifier, a year and values, all numbers: the line as its words read.
+  // A line whose values keep no columns (indented, or written with single
+  // blanks) while its words are an identifier, a year and values, all
+  // numbers: the line as its words read, when its columns do not read, or
+  // read another identifier or year (the year's digits in the identifier's
+  // columns).
   std::shared_ptr<const DecadalLine> by_words;
   // This line is such a reading: its identifier and year are its first two
   // words, and it is out of its columns.
@@ -114,8 +116,8 @@ struct DecadalLine {
 
 DecadalLine parse_decadal_line(const DecadalLayout& layout, std::string text, std::size_t record);
 
-// The line a data line is read from: its columns, or, when they do not
-// read, its words.
+// The line a data line is read from, before the series it may belong to
+// is known: its columns, or, when they do not read, its words.
 inline const DecadalLine& as_data(const DecadalLine& line) {
   return line.converted || !line.by_words ? line : *line.by_words;
 }

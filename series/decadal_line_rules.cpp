@@ -361,15 +361,42 @@ std::optional<Unreadable> unreadable_data_line(const DecadalLayout& layout, cons
   return std::nullopt;
 }
 
+// A reading of a line out of its columns starts the series or continues
+// it, with the values its decade holds.
+bool fits(const DecadalLayout& layout, const DecadalLine& reading, const SeriesSoFar& series) {
+  if (series.started &&
+      (compare_ids(series.head, reading.head) == IdMatch::kOther || reading.year != series.due_year)) {
+    return false;
+  }
+  return read_by_numbers(layout, reading, !series.started).line.has_value();
+}
+
+// A line whose columns read as another identifier or year than its words
+// is read the one way that fits the series; read both ways, it is not read.
+enum class Readings { kOne, kWords, kBoth };
+Readings readings_of(const DecadalLayout& layout, const DecadalLine& line, const SeriesSoFar& series) {
+  if (!line.by_words) return Readings::kOne;
+  if (!line.converted) return Readings::kWords;
+  const bool words = fits(layout, *line.by_words, series);
+  if (!words) return Readings::kOne;
+  return fits(layout, line, series) ? Readings::kBoth : Readings::kWords;
+}
+
 // What the checks ask about the line, each worked out when first asked.
 class Judging {
  public:
   Judging(const DecadalLayout& layout, const DecadalLine& line, const SeriesSoFar& series, const LinesAhead& ahead)
-      : layout(layout), raw(line), data(as_data(line)), series(series), ahead_(ahead) {}
+      : layout(layout),
+        raw(line),
+        readings(readings_of(layout, line, series)),
+        data(readings == Readings::kWords ? *line.by_words : line),
+        series(series),
+        ahead_(ahead) {}
 
   const DecadalLayout& layout;
-  const DecadalLine& raw;   // the line as its columns read
-  const DecadalLine& data;  // as a data line reads: its columns, else its words
+  const DecadalLine& raw;  // the line as its columns read
+  const Readings readings;
+  const DecadalLine& data;  // as a data line reads: its columns, or its words
   const SeriesSoFar& series;
 
   bool started() const { return series.started; }
@@ -460,6 +487,7 @@ bool titles_end_series(J j) { return title_beyond_cap(j) && values_kept_without_
 // A title line: a line with a word (a word after its first that is no
 // number), or no more than an identifier and a number.
 bool does_not_read(J j) { return !j.reads(); }
+bool reads_two_ways(J j) { return j.readings == Readings::kBoth; }
 bool other_identifier(J j) { return j.match() == IdMatch::kOther; }
 bool decade_after_titles(J j) { return j.other_decade() && j.series.title_since_data; }
 bool repeats_line_before(J j) {
@@ -515,6 +543,11 @@ LineNote year_runs_on(J j) {
   if (j.started()) f.year = j.series.due_year;
   return j.note(f);
 }
+LineNote columns_or_words(J j) {
+  const DecadalLine& words = *j.raw.by_words;
+  return j.note(why::ColumnsOrWords{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
+                                    trim_blanks(j.raw.head.id), j.raw.year, trim_blanks(words.head.id), words.year});
+}
 LineNote one_number_or_two(J j) {
   const DecadalLine& line = j.data;
   const long long base = j.started() ? j.series.due_year : line.year;
@@ -565,6 +598,7 @@ constexpr Check kChecks[] = {
     {titles_end_series,     LineRole::kEndsCall,    ends_at_titles},
     {title_beyond_cap,      LineRole::kEndsCall,    titles_beyond_cap},
     {does_not_read,         LineRole::kTitle,       nullptr},
+    {reads_two_ways,        LineRole::kRefuses,     columns_or_words},
     {other_identifier,      LineRole::kEndsSeries,  ends_at_identifier},
     {decade_after_titles,   LineRole::kEndsSeries,  ends_at_header},
     {repeats_line_before,   LineRole::kRepeated,    repeated},
@@ -596,6 +630,7 @@ LineVerdict judge_line(const DecadalLayout& layout, const DecadalLine& line, con
     verdict.role = check.role;
     if (check.reason) verdict.reason = check.reason(j);
     verdict.of_series = j.of_series();
+    verdict.by_words = &j.data != &line;
     return verdict;
   }
   // A data line: the warnings its values bring follow those of the line.
@@ -603,11 +638,12 @@ LineVerdict judge_line(const DecadalLayout& layout, const DecadalLine& line, con
   verdict.notes.insert(verdict.notes.end(), values.notes.begin(), values.notes.end());
   verdict.role = series.started ? LineRole::kContinues : LineRole::kStartsSeries;
   verdict.run = values.run;
+  verdict.by_words = &j.data != &line;
   return verdict;
 }
 
 void advance(SeriesSoFar& series, FileSoFar& file, const DecadalLine& read, const LineVerdict& verdict) {
-  const DecadalLine& line = as_data(read);
+  const DecadalLine& line = line_read(read, verdict);
   const auto keep = [&](const LineNote& n) {
     if (std::holds_alternative<why::NotInColumns>(n.reason)) {
       if (file.out_of_columns) {

@@ -110,6 +110,16 @@ struct OneNumberOrTwo {
   long long year = 0;  // of the field
   std::string field;
 };
+// A line that reads as the first line of a series both by its columns and
+// by its words, as another identifier or year: the year's digits may stand
+// in the identifier's columns.
+struct ColumnsOrWords {
+  std::string field;  // the identifier and year columns
+  std::string columns_id;
+  long long columns_year = 0;
+  std::string words_id;
+  long long words_year = 0;
+};
 struct NumbersNotTheDecade {  // a line out of its columns whose numbers do not fit its decade
   std::string field;
   long long year = 0;  // of the line's first slot
@@ -147,7 +157,8 @@ using LineReason =
                  why::RingsOf999OnTheirLine, why::RingOf999BeforeLine, why::EndMarkAfterDecade,
                  why::NumberPastFields, why::NotInColumns, why::BlankFields, why::EndsWithoutMark,
                  why::UnreadableField, why::TabBeforeIdentifier, why::OverfullFirstLine,
-                 why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::OneNumberOrTwo, why::NumbersNotTheDecade,
+                 why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::OneNumberOrTwo, why::ColumnsOrWords,
+                 why::NumbersNotTheDecade,
                  why::BlankIndex, why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort,
                  why::BlockOverfull, why::BlockWithoutHeader, why::TitleLinesBeyondCap>;
 
@@ -191,7 +202,13 @@ struct LineVerdict {
   std::vector<LineNote> notes;  // warnings about the line
   std::optional<LineNote> reason;  // kEndsSeries, kEndsCall, kRepeated and kRefuses: why
   bool of_series = false;       // kRefuses: the line refused is one of the series being read
+  bool by_words = false;        // the line is read by its words (DecadalLine::by_words)
 };
+
+// The line as a verdict reads it: its columns, or its words.
+inline const DecadalLine& line_read(const DecadalLine& line, const LineVerdict& verdict) {
+  return verdict.by_words ? *line.by_words : line;
+}
 
 // What the reading of a file has met so far, beyond the series of a call.
 struct FileSoFar {

@@ -590,9 +590,12 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
   EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01    1960   1 0" + tens(101).substr(6) + "\n"),
             "\n Data set refused: line 2 of the data file, series AA01, does not keep its fields in their columns (\"   1 0\"),\n"
             " and its 11 numbers are not the 10 values of its decade from the year 1960.\n");
-  EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1960   101   999\n"),
+  EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1970   101   999\n"),
             "\n Data set refused: line 2 of the data file, series AA01, year 1960,\n"
-            " holds the field \" 196\", whose number runs on into the values.\n");
+            " holds the field \" 197\", whose number runs on into the values.\n");
+  EXPECT_EQ(refused("R3A 1935 460 654 999\n"),
+            "\n Data set refused: line 1 of the data file reads two ways (\"R3A 1935 460\"): by its columns\n"
+            " as series R3A 1935 from the year 460, by its words as series R3A from the year 1935.\n");
   const auto blank_index = load_text("CRN01 1950 900  3" + std::string(7, ' ') + " 900  3" + fill(7) + "\n", "2\n\n");
   EXPECT_EQ(blank_index.status, LoadStatus::kNotLoaded);
   EXPECT_EQ(blank_index.warnings.back(),
