@@ -219,7 +219,7 @@ DecadalSeries read_series(const DecadalLayout& layout, TextInput& input, Decadal
       case LineRole::kRefuses:
         series.end = SeriesEnd::kRefused;
         series.reason = *verdict.reason;
-        series.id = verdict.of_series ? so_far.head.id : line.head.id;
+        series.id = verdict.of_series ? so_far.head.id : line_read(line, verdict).head.id;
         return series;
       case LineRole::kEndsSeries:
         input.back();

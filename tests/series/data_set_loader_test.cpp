@@ -593,6 +593,9 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
   EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1970   101   999\n"),
             "\n Data set refused: line 2 of the data file, series AA01, year 1960,\n"
             " holds the field \" 197\", whose number runs on into the values.\n");
+  EXPECT_EQ(refused("R30A 1935 460 654 321\n"),
+            "\n Data set refused: line 1 of the data file, series R30A, does not keep its fields in their columns (\"R30A 1935\"),\n"
+            " and its 3 numbers are not the 5 values of its decade from the year 1935.\n");
   EXPECT_EQ(refused("R3A 1935 460 654 999\n"),
             "\n Data set refused: line 1 of the data file reads two ways (\"R3A 1935 460\"): by its columns\n"
             " as series R3A 1935 from the year 460, by its words as series R3A from the year 1935.\n");
