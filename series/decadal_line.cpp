@@ -346,13 +346,13 @@ bool ends_a_field(const DecadalLayout& layout, std::size_t column) {
   return into == 0 || (layout.depth_width > 0 && into == layout.value_width);
 }
 
-// A line whose columns do not read, taken by its words: a data line when
-// they are numbers after an identifier, or when its last value closes a
-// series. It reads as an identifier, a year and values when they fit a line
-// of the layout (the identifier within its columns, a year the layout
-// writes) and its values keep no columns: a line whose values stand where
-// their fields end has lost or damaged its year, and its first value is no
-// year.
+// A line whose columns do not read, or are out of their columns, taken by
+// its words: a data line when they are numbers after an identifier, or when
+// its last value closes a series. It reads as an identifier, a year and
+// values when they fit a line of the layout (the identifier within its
+// columns, a year the layout writes) and its values keep no columns (a line
+// whose values stand where their fields end has lost or damaged its year,
+// and its first value is no year), unless its columns read it the same.
 void take_by_words(const DecadalLayout& layout, DecadalLine& line) {
   const std::size_t lead = line.columns.find_first_not_of(" \t");
   const std::size_t stop = layout.fields_end() + (lead == std::string::npos ? 0 : lead);

@@ -87,11 +87,11 @@ struct DecadalLine {
   // This line is such a reading: its identifier and year are its first two
   // words, and it is out of its columns.
   bool from_words = false;
-  // Its words after the first are a year and at least one value, all of
-  // them numbers: a data line, whether or not its columns read.
+  // Of a line whose columns do not read (or are out of them): its words
+  // after the first are a year and at least one value, all of them numbers;
+  // its last value is an end mark (ring widths) or the fill pair
+  // (chronologies). Either makes it a data line, never a title.
   bool numbers_only = false;
-  // Its last value is an end mark (ring widths) or the fill pair
-  // (chronologies): a data line, whether or not its columns read.
   bool ends_with_end_mark = false;
   // The column (from 0) its values begin in when read by its numbers.
   std::size_t numbers_column = 0;

@@ -493,6 +493,8 @@ bool decade_after_titles(J j) { return j.other_decade() && j.series.title_since_
 bool repeats_line_before(J j) {
   return j.other_decade() && j.series.previous && repeats(j.layout, *j.series.previous, j.data);
 }
+// Its words must continue the series: no reading in order.
+bool words_other_decade(J j) { return j.data.from_words && j.other_decade(); }
 // A line out of its columns whose year touches its first value may have
 // its year shifted too, unless it is the year due. (A line read by its
 // words takes its year from them.)
@@ -548,6 +550,9 @@ LineNote columns_or_words(J j) {
   return j.note(why::ColumnsOrWords{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
                                     trim_blanks(j.raw.head.id), j.raw.year, trim_blanks(words.head.id), words.year});
 }
+LineNote words_labelled_off(J j) {
+  return j.note(why::WordsOtherDecade{misfit_text(j), j.data.year, j.series.due_year});
+}
 LineNote one_number_or_two(J j) {
   const DecadalLine& line = j.data;
   const long long base = j.started() ? j.series.due_year : line.year;
@@ -602,6 +607,7 @@ constexpr Check kChecks[] = {
     {other_identifier,      LineRole::kEndsSeries,  ends_at_identifier},
     {decade_after_titles,   LineRole::kEndsSeries,  ends_at_header},
     {repeats_line_before,   LineRole::kRepeated,    repeated},
+    {words_other_decade,    LineRole::kRefuses,     words_labelled_off},
     {year_runs_into_values, LineRole::kRefuses,     year_runs_on},
     {numbers_do_not_fit,    LineRole::kRefuses,     numbers_misfit},
     {split_with_count_open, LineRole::kRefuses,     one_number_or_two},

@@ -120,6 +120,13 @@ struct ColumnsOrWords {
   std::string words_id;
   long long words_year = 0;
 };
+// A line read by its words, of the series' identifier, labelled with
+// another decade than the one due: its first number may be no year.
+struct WordsOtherDecade {
+  std::string field;
+  long long label = 0;
+  long long due = 0;
+};
 struct NumbersNotTheDecade {  // a line out of its columns whose numbers do not fit its decade
   std::string field;
   long long year = 0;  // of the line's first slot
@@ -158,7 +165,7 @@ using LineReason =
                  why::NumberPastFields, why::NotInColumns, why::BlankFields, why::EndsWithoutMark,
                  why::UnreadableField, why::TabBeforeIdentifier, why::OverfullFirstLine,
                  why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::OneNumberOrTwo, why::ColumnsOrWords,
-                 why::NumbersNotTheDecade,
+                 why::WordsOtherDecade, why::NumbersNotTheDecade,
                  why::BlankIndex, why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort,
                  why::BlockOverfull, why::BlockWithoutHeader, why::TitleLinesBeyondCap>;
 

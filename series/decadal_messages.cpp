@@ -138,6 +138,10 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
             return format_record("(/1x,'Data set refused: line ',a,' of the data file reads two ways (\"',a,'\"): by its columns'/1x,'as series ',a,' from the year ',a,', by its words as series ',a,' from the year ',a,'.')",
                                  line, r.field, r.columns_id, number(r.columns_year), r.words_id, number(r.words_year));
           },
+          [&](const why::WordsOtherDecade& r) {
+            return refused("', does not keep its fields in their columns (\"',a,'\"),'/1x,'and is labelled ',a,' where ',a,' was due: its first number may be no year.')",
+                           r.field, number(r.label), number(r.due));
+          },
           [&](const why::NumbersNotTheDecade& r) {
             return refused("', does not keep its fields in their columns (\"',a,'\"),'/1x,'and its ',a,' numbers are not the ',a,a,' of its decade from the year ',a,'.')",
                            r.field, number(r.numbers), number(r.due), r.widths ? " values" : " index and depth pairs",

@@ -192,6 +192,8 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
        "R30A 1940 1 2 3 4 5 6 7 8 9 10", {}, LineRole::kContinues, {}, 10},
       {"single blanks, numbers that are not the decade's", kWidths, {}, "R30A 1935 460 654 321", {},
        LineRole::kRefuses, {kReasonIndex<why::NumbersNotTheDecade>}},
+      {"an indented line of the series without its year", kWidths, {tens("PM309N  1950")},
+       "    PM309N          100   101   999", {}, LineRole::kRefuses, {kReasonIndex<why::WordsOtherDecade>}},
       // The year's digits in the identifier's columns: the line reads the way
       // that fits, and two ways not at all.
       {"a year in the identifier's columns", kWidths, {}, "R3A 1935 460 654 321 222 111", {},
