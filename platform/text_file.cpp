@@ -21,9 +21,14 @@ TextInput::TextInput(std::string contents) : contents_(std::move(contents)), cen
   };
   const char* next_lf = find(begin, '\n');
   const char* next_cr = find(begin, '\r');
-  // A UTF-8 byte order mark (as some editors save) is no text of the first
-  // record: kept, it would move every fixed column of that record.
-  const char* start = contents_.starts_with("\xEF\xBB\xBF") ? begin + 3 : begin;
+  // A UTF-8 byte order mark (as some editors save, and some save again in
+  // front of the one there) is no text of the first record: kept, it would
+  // move every fixed column of that record.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const char* start = begin;
+  while (std::string_view(start, static_cast<std::size_t>(end - start)).starts_with(kByteOrderMark)) {
+    start += kByteOrderMark.size();
+  }
   while (start < end) {
     if (next_lf < start) next_lf = find(start, '\n');
     if (next_cr < start) next_cr = find(start, '\r');

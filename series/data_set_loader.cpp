@@ -132,8 +132,7 @@ LoadStatus read_decadal(TrrwMode mode, TextInput& input, DataSet& data, LoadWarn
     // that is a file of another layout, in a chronology file a long header.
     if (series.end == SeriesEnd::kTitleLines && series.count < 1) {
       if (!widths) continue;
-      builder.refuse(format_record("(/1x,'WARNING: Fatal error reading data from input file.'/1x,'         Suggest checking file format and/or file type'/1x,'         Unix/Dos/Mac?')"));
-      console().pause(" Hit Return to Continue");
+      builder.refuse(message(series.id, series.reason, input));
       builder.fill(data);
       return LoadStatus::kNotLoaded;
     }

@@ -210,20 +210,24 @@ DecadalSeries read_series(const DecadalLayout& layout, TextInput& input, Decadal
         if (!quiet) take_title_line(fixed_columns(line.text, kTitleLength), so_far.title_lines, series, state, options.echo);
         continue;
       case LineRole::kEndsCall:
-        if (so_far.started) return without_end_mark(SeriesEnd::kTitleLines, why::Ending::kTitleLines);
+        if (const auto* end = std::get_if<why::EndsWithoutMark>(&verdict.reason->reason)) {
+          return without_end_mark(SeriesEnd::kTitleLines, end->ending);
+        }
+        // No value has come: the reason tells where the title lines began.
         series.end = SeriesEnd::kTitleLines;
+        series.reason = *verdict.reason;
         return series;
       case LineRole::kRefuses:
         series.end = SeriesEnd::kRefused;
-        series.reason = verdict.reason;
-        series.id = verdict.of_series ? so_far.head.id : line.head.id;
+        series.reason = *verdict.reason;
+        series.id = verdict.of_series ? so_far.head.id : line_read(line, verdict).head.id;
         series.first_record = verdict.of_series ? so_far.first_record : line.record;
         return series;
       case LineRole::kEndsSeries:
         input.back();
-        return without_end_mark(SeriesEnd::kNextSeries, std::get<why::EndsWithoutMark>(verdict.reason.reason).ending);
+        return without_end_mark(SeriesEnd::kNextSeries, std::get<why::EndsWithoutMark>(verdict.reason->reason).ending);
       case LineRole::kStartsSeries:
-        series.id = line.head.id;
+        series.id = line_read(line, verdict).head.id;
         series.first_year = static_cast<int>(verdict.run.year);
         series.first_record = line.record;
         break;
@@ -231,11 +235,12 @@ DecadalSeries read_series(const DecadalLayout& layout, TextInput& input, Decadal
     }
 
     // The values of a line out of its columns are its numbers.
+    const DecadalLine& data = line_read(line, verdict);
     std::optional<DecadalLine> by_numbers;
-    if (line.out_of_columns) {
-      by_numbers = read_by_numbers(layout, line, verdict.role == LineRole::kStartsSeries).line;
+    if (data.out_of_columns) {
+      by_numbers = read_by_numbers(layout, data, verdict.role == LineRole::kStartsSeries).line;
     }
-    const DecadalLine& fields = by_numbers ? *by_numbers : line;
+    const DecadalLine& fields = by_numbers ? *by_numbers : data;
     const ValueRun& run = verdict.run;
     for (int j = run.first_slot; j < run.first_slot + run.slots; ++j) {
       const auto k = static_cast<std::size_t>(j);
@@ -359,7 +364,8 @@ std::optional<std::string> next_line(TextInput& input) {
 
 // A decadal ring-width data line that holds values.
 bool holds_ring_widths(const std::string& text) {
-  const DecadalLine line = parse_decadal_line(kRingWidthLayout, text, 0);
+  const DecadalLine parsed = parse_decadal_line(kRingWidthLayout, text, 0);
+  const DecadalLine& line = as_data(parsed);
   return line.converted &&
          std::any_of(line.state.begin(), line.state.end(), [](FieldState s) { return s != FieldState::kBlank; });
 }

@@ -50,7 +50,9 @@ enum class SeriesEnd {
   // A line of another series, or a column block, came before the end mark:
   // the values read up to it; the next call begins with that line.
   kNextSeries,
-  kTitleLines,  // more title lines than one call takes
+  // More title lines than one call takes; before any value of a series, the
+  // reason names the line the call ended on.
+  kTitleLines,
   // The data set cannot be read as it stands: the call's reason says which
   // line and why.
   kRefused,
@@ -83,7 +85,8 @@ struct DecadalSeries {
   SeriesEnd end = SeriesEnd::kEndMark;
   // Ring widths closed by their end mark: the unit it gave them.
   std::optional<WidthUnit> marked_unit;
-  // Why the data set is refused (kRefused).
+  // Why the data set is refused (kRefused), or why a call that met only
+  // title lines ended (kTitleLines).
   LineNote reason;
   // What the reader tells of the series, each naming its line: first that
   // it lacks its end mark (when it does), then the lines read with a

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/character_columns.hpp"
+#include "platform/text_file.hpp"
 #include "series/data_set.hpp"
 
 namespace qb {
@@ -13,8 +14,11 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '-' || c == '+'; }
+// Between the numbers of a line out of its columns a TAB is a blank.
+bool is_white(char c) { return c == ' ' || c == '\t'; }
 
 bool all_blank(std::string_view field) { return field.find_first_not_of(' ') == std::string_view::npos; }
+bool all_blank_or_tab(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 // Most digits a field may hold and still fit an int.
 constexpr int kMaxDigits = 9;
@@ -26,20 +30,20 @@ struct Word {
 };
 
 // The words of columns [from, end of line): runs of characters between
-// blanks, a sign after a digit beginning a new word (an end mark run
+// blanks or TABs, a sign after a digit beginning a new word (an end mark run
 // against the value before it, "451-9999"). Words that begin at `stop` or
 // later are not taken.
 std::vector<Word> words_of(std::string_view columns, std::size_t from, std::size_t stop) {
   std::vector<Word> words;
   std::size_t i = from;
   while (i < columns.size()) {
-    if (columns[i] == ' ') {
+    if (is_white(columns[i])) {
       ++i;
       continue;
     }
     if (i >= stop) break;
     const std::size_t begin = i++;
-    while (i < columns.size() && columns[i] != ' ' && !(is_sign(columns[i]) && is_digit(columns[i - 1]))) ++i;
+    while (i < columns.size() && !is_white(columns[i]) && !(is_sign(columns[i]) && is_digit(columns[i - 1]))) ++i;
     words.push_back({begin, columns.substr(begin, i - begin)});
   }
   return words;
@@ -52,16 +56,24 @@ std::optional<int> number_of(std::string_view word) {
 }
 
 
+// Where the numbers of a line read by them stop: after the ten fields, or,
+// for a line read by its words, as far after them as the line is indented.
+std::size_t numbers_stop(const DecadalLayout& layout, const DecadalLine& line) {
+  if (!line.from_words) return layout.fields_end();
+  const std::size_t lead = line.columns.find_first_not_of(" \t");
+  return layout.fields_end() + (lead == std::string::npos ? 0 : lead);
+}
+
 // The first number written past the ten fields of a line that is not an end
 // mark or the fill (a note or a label there is nothing to read).
 std::optional<UnreadNumber> number_past_fields(const DecadalLayout& layout, const std::string& columns,
-                                                   bool out_of_columns) {
+                                               bool out_of_columns, std::size_t stop) {
   std::string_view text;
   std::size_t column = layout.fields_end();
   if (out_of_columns) {
     // The first word past the values, wherever it begins.
     const auto past = words_of(columns, layout.fields_column, columns.size());
-    auto it = std::find_if(past.begin(), past.end(), [&](const Word& w) { return w.column >= layout.fields_end(); });
+    auto it = std::find_if(past.begin(), past.end(), [&](const Word& w) { return w.column >= stop; });
     if (it == past.end()) return std::nullopt;
     text = it->text;
     column = it->column;
@@ -245,6 +257,25 @@ Field read_field(std::string_view text) {
 
 namespace {
 
+// A field that ends in a sign while the next column holds a digit: the sign
+// belongs to the number after it ("   530  -" / "9999"), and the field holds
+// what comes before the sign.
+bool sign_before_next_number(std::string_view columns, std::size_t column, std::size_t width) {
+  const std::size_t last = column + width - 1;
+  if (last + 1 >= columns.size() || !is_sign(columns[last]) || !is_digit(columns[last + 1])) return false;
+  return read_field(columns.substr(column, width - 1)).state != FieldState::kUnreadable;
+}
+
+// A field whose digits a blank splits ("  4 61"), and nothing else.
+bool digits_split(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  const std::size_t last = field.find_last_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string_view inner = field.substr(first, last - first + 1);
+  return inner.find(' ') != std::string_view::npos &&
+         std::all_of(inner.begin(), inner.end(), [](char c) { return c == ' ' || is_digit(c); });
+}
+
 DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_t record) {
   DecadalLine line;
   line.record = record;
@@ -265,10 +296,14 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
   line.columns.resize(kTitleLength, ' ');
   const std::string& columns = line.columns;
   const std::string_view view(columns);
-  line.tab_in_fields = columns.find('\t', layout.widths ? layout.id_columns : 0) < layout.fields_end();
+  line.numbers_column = layout.fields_column;
 
   const std::size_t id_columns = id_columns_read(layout, view, line.year_in_no_variant);
-  line.head = {fixed_columns(columns_of(fields, 0, id_columns), kIdLength), id_columns, id_columns, {}};
+  // A TAB ends the identifier (on a ring-width line the year then follows at
+  // column 9, above).
+  std::string_view id = columns_of(fields, 0, id_columns);
+  id = id.substr(0, id.find('\t'));
+  line.head = {fixed_columns(id, kIdLength), id_columns, id_columns, {}};
   // The year columns proper, whatever the variant.
   line.year_blank = all_blank(view.substr(layout.fields_column - 4, 4));
   const Field year = read_field(view.substr(id_columns, layout.fields_column - id_columns));
@@ -290,6 +325,9 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
 
   bool fields_read = true;
   bool split = false;
+  // Whether the line leaves its columns otherwise than by fields of digits
+  // split by blanks.
+  bool other_misfit = false;
   const auto note_split = [&](std::size_t column, std::size_t width) {
     if (!split) {
       line.misfit_column = column;
@@ -297,19 +335,40 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
     }
     split = true;
   };
+  const auto read_at = [&](std::size_t column, std::size_t width) {
+    const std::string_view text = view.substr(column, width);
+    Field f = read_field(text);
+    if (f.state == FieldState::kUnreadable && sign_before_next_number(view, column, width)) {
+      f = {FieldState::kSplit, 0};
+      other_misfit = true;
+    } else if (f.state == FieldState::kSplit && !digits_split(text)) {
+      other_misfit = true;
+    }
+    if (f.state == FieldState::kUnreadable) fields_read = false;
+    if (f.state == FieldState::kSplit) note_split(column, width);
+    return f;
+  };
+  // A TAB before the last value separates numbers as a blank does: the line
+  // keeps no columns. One after it is trailing white space.
+  const std::size_t tab = columns.find('\t', layout.widths ? layout.id_columns : 0);
+  if (tab < layout.fields_end() && !all_blank_or_tab(view.substr(tab, layout.fields_end() - tab))) {
+    other_misfit = true;
+    if (tab < layout.fields_column) {
+      note_split(id_columns, layout.fields_column - id_columns);
+    } else {
+      note_split(layout.value_column(static_cast<int>((tab - layout.fields_column) / layout.slot_width)),
+                 layout.slot_width);
+    }
+  }
   for (int j = 0; j < kSlotsPerLine; ++j) {
     const auto k = static_cast<std::size_t>(j);
-    const Field v = read_field(view.substr(layout.value_column(j), layout.value_width));
+    const Field v = read_at(layout.value_column(j), layout.value_width);
     line.state[k] = v.state;
     line.values[k] = v.value;
-    if (v.state == FieldState::kUnreadable) fields_read = false;
-    if (v.state == FieldState::kSplit) note_split(layout.value_column(j), layout.value_width);
     if (layout.depth_width > 0) {
-      const Field d = read_field(view.substr(layout.depth_column(j), layout.depth_width));
+      const Field d = read_at(layout.depth_column(j), layout.depth_width);
       line.depth_state[k] = d.state;
       line.depths[k] = d.value;
-      if (d.state == FieldState::kUnreadable) fields_read = false;
-      if (d.state == FieldState::kSplit) note_split(layout.depth_column(j), layout.depth_width);
     }
   }
   line.converted = line.year_reads && fields_read;
@@ -326,28 +385,29 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
       if (pushed(depth, layout.depth_width)) note_split(index, layout.value_width + layout.depth_width);
       if (!split && j > 0 && pushed(index, layout.value_width)) note_split(index - layout.depth_width, layout.slot_width);
     }
+    other_misfit = other_misfit || split;
   }
+  // The fields in order (a chronology's index, then its depth), then the
+  // one after the ten slots.
+  const bool pairs = layout.depth_width > 0;
+  const int field_count = (pairs ? 2 : 1) * kSlotsPerLine;
+  const auto field = [&](int f) -> std::pair<std::size_t, std::size_t> {
+    if (f == field_count) return {layout.fields_end(), layout.value_width};
+    if (!pairs) return {layout.value_column(f), layout.value_width};
+    return f % 2 == 0 ? std::pair{layout.value_column(f / 2), layout.value_width}
+                      : std::pair{layout.depth_column(f / 2), layout.depth_width};
+  };
+  const auto state_of = [&](int f) {
+    const auto k = static_cast<std::size_t>(f / (pairs ? 2 : 1));
+    return pairs && f % 2 == 1 ? line.depth_state[k] : line.state[k];
+  };
   // The last number of the line running on from a field it does not fill
   // into the next, which it does not fill either, may be a line shifted to
   // the right: its numbers tell. (A number that fills its field may touch
   // the one before it, and an end mark may stand against the value before.)
   if (line.converted && !split) {
-    // The fields in order (a chronology's index, then its depth), then the
-    // one after the ten slots.
-    const bool pairs = layout.depth_width > 0;
-    const auto field = [&](int f) -> std::pair<std::size_t, std::size_t> {
-      if (f == (pairs ? 2 : 1) * kSlotsPerLine) return {layout.fields_end(), layout.value_width};
-      if (!pairs) return {layout.value_column(f), layout.value_width};
-      return f % 2 == 0 ? std::pair{layout.value_column(f / 2), layout.value_width}
-                        : std::pair{layout.depth_column(f / 2), layout.depth_width};
-    };
-    const auto blank = [&](int f) {
-      const auto k = static_cast<std::size_t>(f / (pairs ? 2 : 1));
-      return (pairs && f % 2 == 1 ? line.depth_state[k] : line.state[k]) == FieldState::kBlank;
-    };
-    const int fields = (pairs ? 2 : 1) * kSlotsPerLine;
-    int last = fields;  // one past the last field that is not blank
-    while (last > 0 && blank(last - 1)) --last;
+    int last = field_count;  // one past the last field that is not blank
+    while (last > 0 && state_of(last - 1) == FieldState::kBlank) --last;
     // A number that begins against the digits before it and stops short of
     // its field's right column, while a later field holds a number, straddles
     // two fields: characters lost before it have drawn the line to the left
@@ -372,11 +432,20 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
     // The last number is the digits that ran on, or it runs on past the ten slots.
     int at = -1;
     if (last > 1 && runs_on(last - 2)) at = last - 2;
-    if (at < 0 && last == fields && runs_on(last - 1)) at = last - 1;
+    if (at < 0 && last == field_count && runs_on(last - 1)) at = last - 1;
     if (!split && at >= 0) note_split(field(at).first, field(at).second + field(at + 1).second);
+    other_misfit = other_misfit || split;
   }
   line.out_of_columns = line.converted && split;
-  line.past_fields = number_past_fields(layout, columns, line.out_of_columns);
+  if (line.out_of_columns && !other_misfit) {
+    bool others_in_place = true;
+    for (int f = 0; f < field_count && others_in_place; ++f) {
+      const auto [column, width] = field(f);
+      others_in_place = state_of(f) != FieldState::kNumber || columns[column + width - 1] != ' ';
+    }
+    line.split_in_its_columns = others_in_place;
+  }
+  line.past_fields = number_past_fields(layout, columns, line.out_of_columns, layout.fields_end());
   // A line of blank-separated numbers may hold them past its ten fields,
   // where they may fall into any columns; after the fields a TAB is a
   // blank, as at the end of any line.
@@ -387,6 +456,85 @@ DecadalLine take_apart(const DecadalLayout& layout, std::string text, std::size_
     if (!line.line_past_fields) line.text_past_fields = text_past_fields(layout, past, line.past_fields);
   }
   return line;
+}
+
+// The column (from 0) after a word ends at the right of a value field (an
+// index or a depth field of a chronology).
+bool ends_a_field(const DecadalLayout& layout, std::size_t column) {
+  if (column <= layout.fields_column || column > layout.fields_end()) return false;
+  const std::size_t into = (column - layout.fields_column) % layout.slot_width;
+  return into == 0 || (layout.depth_width > 0 && into == layout.value_width);
+}
+
+// A line whose columns do not read, or are out of their columns, taken by
+// its words: a data line when they are numbers after an identifier, or when
+// its last value closes a series. It reads as an identifier, a year and
+// values when they fit a line of the layout (the identifier within its
+// columns, a year the layout writes) and its values keep no columns (a line
+// whose values stand where their fields end has lost or damaged its year,
+// and its first value is no year), unless its columns read it the same.
+void take_by_words(const DecadalLayout& layout, DecadalLine& line) {
+  const std::size_t lead = line.columns.find_first_not_of(" \t");
+  const std::size_t stop = layout.fields_end() + (lead == std::string::npos ? 0 : lead);
+  const auto words = words_of(std::string_view(line.columns), 0, stop);
+  const int values = static_cast<int>(words.size()) - 2;
+  if (values < 1) return;
+  std::vector<int> numbers;
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    if (const auto n = number_of(words[w].text)) numbers.push_back(*n);
+  }
+  line.numbers_only = numbers.size() + 1 == words.size();
+  const auto number_at_end = [&](std::size_t back) -> std::optional<int> {
+    if (back > static_cast<std::size_t>(values)) return std::nullopt;
+    return number_of(words[words.size() - back].text);
+  };
+  if (layout.widths) {
+    const auto last = number_at_end(1);
+    line.ends_with_end_mark = last && is_end_mark(*last);
+  } else {
+    const auto index = number_at_end(2);
+    const auto depth = number_at_end(1);
+    line.ends_with_end_mark = index && depth && *index >= kFillIndex && *depth == kFillDepth;
+  }
+  constexpr int kLatestYear = 9999;
+  constexpr int kEarliestYear = -9999;
+  const Word& id = words[0];
+  const Word& year = words[1];
+  if (!line.numbers_only || id.text.size() > layout.id_columns || numbers[0] < kEarliestYear ||
+      numbers[0] > kLatestYear) {
+    return;
+  }
+  bool values_in_columns = false;
+  for (const Word& w : words) {
+    if (w.column < layout.fields_column) continue;
+    values_in_columns = ends_a_field(layout, w.column + w.text.size());
+    if (!values_in_columns) break;
+  }
+  if (values_in_columns) return;
+  // A line that reads in its columns as the same identifier and year reads
+  // one way.
+  const std::string id_text(columns_of(line.text_of_fields(), id.column, id.text.size()));
+  if (line.converted && trim_blanks(line.head.id) == id_text && line.year == numbers[0]) return;
+  auto read = std::make_shared<DecadalLine>(line);
+  read->from_words = true;
+  read->head = {fixed_columns(id_text, kIdLength), layout.id_columns, layout.id_columns, {}};
+  read->year_blank = false;
+  read->year_reads = true;
+  read->year_state = FieldState::kNumber;
+  read->year = numbers[0];
+  read->converted = true;
+  read->out_of_columns = true;
+  read->split_in_its_columns = false;
+  read->misfit_column = 0;
+  read->numbers_column = year.column + year.text.size();
+  read->misfit_width = read->numbers_column;
+  clear_fields(*read);
+  for (int j = 0; j < std::min(values, kSlotsPerLine); ++j) {
+    read->state[static_cast<std::size_t>(j)] = FieldState::kNumber;
+    read->values[static_cast<std::size_t>(j)] = numbers[static_cast<std::size_t>(j + 1)];
+  }
+  read->past_fields = number_past_fields(layout, read->columns, true, stop);
+  line.by_words = std::move(read);
 }
 
 }  // namespace
@@ -402,12 +550,15 @@ DecadalLine parse_decadal_line(const DecadalLayout& layout, std::string text, st
   }
   DecadalLine line = take_apart(layout, std::move(text), record);
   line.without_tab = std::move(without_tab);
+  if (line.out_of_columns || (!line.converted && !(line.year_blank && !line.any_value_field()))) {
+    take_by_words(layout, line);
+  }
   return line;
 }
 
 LineByNumbers read_by_numbers(const DecadalLayout& layout, const DecadalLine& line, bool first_line) {
   LineByNumbers by;
-  const auto words = words_of(std::string_view(line.columns), layout.fields_column, layout.fields_end());
+  const auto words = words_of(std::string_view(line.columns), line.numbers_column, numbers_stop(layout, line));
   by.numbers = static_cast<int>(words.size());
   std::vector<int> numbers;
   numbers.reserve(words.size());
@@ -430,7 +581,9 @@ LineByNumbers read_by_numbers(const DecadalLayout& layout, const DecadalLine& li
   clear_fields(out);
   if (layout.widths) {
     by.due = first_line ? values_of_first_line(line.year) : kSlotsPerLine;
+    // An end mark closes them: so many values or fewer, whichever they are.
     const bool closed = m > 0 && is_end_mark(numbers.back());
+    by.count_open = closed;
     if (!all_numbers || !(m == by.due || (closed && m <= by.due + 1))) return by;
     for (int j = 0; j < std::min(m, kSlotsPerLine); ++j) {
       out.state[static_cast<std::size_t>(j)] = FieldState::kNumber;
@@ -447,6 +600,7 @@ LineByNumbers read_by_numbers(const DecadalLayout& layout, const DecadalLine& li
   // The fill closes them: an index of 9990 or more, with no depth.
   const bool closed = numbers[static_cast<std::size_t>(m - 2)] >= kFillIndex &&
                       numbers[static_cast<std::size_t>(m - 1)] == kFillDepth;
+  by.count_open = closed && pairs < kSlotsPerLine;
   int from = start;
   if (pairs == kSlotsPerLine) {
     from = 0;  // a whole line, the slots before the first year's included

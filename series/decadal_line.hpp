@@ -84,13 +84,35 @@ struct DecadalLine {
   int year = 0;
   // The year and every value and depth field read (split fields included).
   bool converted = false;
-  // A TAB stands among the year and value columns.
-  bool tab_in_fields = false;
   // Converted, but its fields are not in their columns: a field holds
-  // digits split by blanks, or a number runs on from one field into the next
-  // (a line shifted, numbers drawn across a field boundary). Read by its
-  // numbers when they are its decade's values, else refused.
+  // digits split by blanks, a number runs on from one field into the next
+  // (a line shifted, numbers drawn across a field boundary), a sign stands
+  // at the end of a field before the digits of the next, or a TAB stands
+  // before its last value. Read by its numbers when they are its decade's
+  // values, else refused.
   bool out_of_columns = false;
+  // Out of its columns only by fields of digits split by blanks ("  4 61"):
+  // every other number ends where its field ends. One number split in two
+  // and two numbers in one field read alike; only the count of values the
+  // line's decade fixes tells them apart.
+  bool split_in_its_columns = false;
+  // A line whose values keep no columns (indented, or written with single
+  // blanks) while its words are an identifier, a year and values, all
+  // numbers: the line as its words read, when its columns do not read, or
+  // read another identifier or year (the year's digits in the identifier's
+  // columns).
+  std::shared_ptr<const DecadalLine> by_words;
+  // This line is such a reading: its identifier and year are its first two
+  // words, and it is out of its columns.
+  bool from_words = false;
+  // Of a line whose columns do not read (or are out of them): its words
+  // after the first are a year and at least one value, all of them numbers;
+  // its last value is an end mark (ring widths) or the fill pair
+  // (chronologies). Either makes it a data line, never a title.
+  bool numbers_only = false;
+  bool ends_with_end_mark = false;
+  // The column (from 0) its values begin in when read by its numbers.
+  std::size_t numbers_column = 0;
   // The column (from 0) and width of the first field out of its columns.
   std::size_t misfit_column = 0;
   std::size_t misfit_width = 0;
@@ -116,14 +138,23 @@ struct DecadalLine {
 
 DecadalLine parse_decadal_line(const DecadalLayout& layout, std::string text, std::size_t record);
 
-// A line out of its columns read by its blank-separated numbers, which must
-// be the values its decade holds from its year's slot (ten on a line after a
-// series' first), perhaps closed early by an end mark or the fill: the line
-// with its fields taken from those numbers, else nothing.
+// The line a data line is read from, before the series it may belong to
+// is known: its columns, or, when they do not read, its words.
+inline const DecadalLine& as_data(const DecadalLine& line) {
+  return line.converted || !line.by_words ? line : *line.by_words;
+}
+
+// A line out of its columns read by its numbers (separated by blanks or
+// TABs), which must be the values its decade holds from its year's slot (ten
+// on a line after a series' first), perhaps closed early by an end mark or
+// the fill: the line with its fields taken from those numbers, else nothing.
 struct LineByNumbers {
   std::optional<DecadalLine> line;
-  int numbers = 0;  // numbers written (for chronologies: index / depth pairs)
-  int due = 0;      // values the decade holds from the line's first slot
+  int numbers = 0;      // numbers written (for chronologies: index / depth pairs)
+  int due = 0;          // values the decade holds from the line's first slot
+  // An end mark or the fill closes them before a whole line: their decade
+  // does not fix how many they are.
+  bool count_open = false;
 };
 LineByNumbers read_by_numbers(const DecadalLayout& layout, const DecadalLine& line, bool first_line);
 

@@ -135,12 +135,13 @@ bool continues(const DecadalLine& line, const LineHead& head, long long due) {
 bool goes_on_to_thousandths(const DecadalLayout& layout, const LineHead& head, long long due,
                             const LinesAhead& ahead) {
   for (std::size_t k = 1;; ++k) {
-    const DecadalLine* line = ahead(k);
-    if (!line) return false;
-    if (holds_nothing(*line)) continue;
-    if (!continues(*line, head, due)) return false;
+    const DecadalLine* next = ahead(k);
+    if (!next) return false;
+    if (holds_nothing(*next)) continue;
+    const DecadalLine& line = as_data(*next);
+    if (!continues(line, head, due)) return false;
     std::optional<DecadalLine> storage;
-    const DecadalLine* fields = fields_of(layout, *line, false, storage);
+    const DecadalLine* fields = fields_of(layout, line, false, storage);
     if (!fields) return false;
     const SlotScan scan = scan_widths(*fields, 0, kSlotsPerLine - 1);
     if (scan.end == EndMark::kThousandths) return true;
@@ -323,13 +324,14 @@ LineNote unreadable_field(const DecadalLayout& layout, const DecadalLine& line, 
   return at(line, std::move(f));
 }
 
-// The first line after the one judged that holds anything: empty lines
-// (and the empty records of CR CR LF line ends) stand between the lines of a
-// series.
+// The first line after the one judged that holds anything, as a data line
+// reads: empty lines (and the empty records of CR CR LF line ends) stand
+// between the lines of a series.
 const DecadalLine* next_line_holding_something(const LinesAhead& ahead) {
   for (std::size_t k = 1;; ++k) {
     const DecadalLine* after = ahead(k);
-    if (!after || !holds_nothing(*after)) return after;
+    if (!after) return nullptr;
+    if (!holds_nothing(*after)) return &as_data(*after);
   }
 }
 
@@ -338,9 +340,7 @@ const DecadalLine* next_line_holding_something(const LinesAhead& ahead) {
 // series' first line, when the next line holding anything carries its
 // identifier and next decade. A line whose year alone does not read (or is
 // blank while values stand beside it) is one when it carries the identifier
-// (of the series, or of the line after it). Below the title lines at the top of the
-// file, so is a ring-width line whose last value is an end mark: a series of
-// one line. Title lines carry none of these.
+// (of the series, or of the line after it). Title lines carry none of these.
 struct Unreadable {
   LineNote note;
   bool of_series = false;  // a line of the series being read
@@ -374,52 +374,72 @@ std::optional<Unreadable> unreadable_data_line(const DecadalLayout& layout, cons
       return Unreadable{unreadable_field(layout, line, series.due_year, true), true};
     }
   }
-  // Below the data lines a year followed by fields run together by a TAB is
-  // a data line, whatever its last field reads as.
-  if (line.year_reads && line.tab_in_fields && series.data_line_in_file) {
-    return Unreadable{at(line, why::TabInFields{})};
-  }
-  if (layout.widths && (line.year_reads || series.data_line_in_file)) {
-    for (int j = kSlotsPerLine - 1; j >= 0; --j) {
-      if (is_blank(line, j)) continue;
-      if (!end_mark_at(line, j)) break;
-      const bool of_series = series.started && compare_ids(series.head, line.head) != IdMatch::kOther;
-      std::optional<long long> due;
-      if (of_series) due = series.due_year;
-      return Unreadable{unreadable_field(layout, line, due), of_series};
-    }
-  }
   return std::nullopt;
+}
+
+// A reading of a line out of its columns starts the series or continues
+// it, with the values its decade holds.
+bool fits(const DecadalLayout& layout, const DecadalLine& reading, const SeriesSoFar& series) {
+  if (series.started &&
+      (compare_ids(series.head, reading.head) == IdMatch::kOther || reading.year != series.due_year)) {
+    return false;
+  }
+  return read_by_numbers(layout, reading, !series.started).line.has_value();
+}
+
+// A line whose columns read as another identifier or year than its words
+// is read the one way that fits the series; read both ways, it is not read.
+enum class Readings { kOne, kWords, kBoth };
+Readings readings_of(const DecadalLayout& layout, const DecadalLine& line, const SeriesSoFar& series) {
+  if (!line.by_words) return Readings::kOne;
+  if (!line.converted) return Readings::kWords;
+  const bool words = fits(layout, *line.by_words, series);
+  if (!words) return Readings::kOne;
+  return fits(layout, line, series) ? Readings::kBoth : Readings::kWords;
 }
 
 // What the checks ask about the line, each worked out when first asked.
 class Judging {
  public:
   Judging(const DecadalLayout& layout, const DecadalLine& line, const SeriesSoFar& series, const LinesAhead& ahead)
-      : layout(layout), raw(line), series(series), ahead_(ahead) {}
+      : layout(layout),
+        raw(line),
+        readings(readings_of(layout, line, series)),
+        data(readings == Readings::kWords ? *line.by_words : line),
+        series(series),
+        ahead_(ahead) {}
 
   const DecadalLayout& layout;
-  const DecadalLine& raw;
+  const DecadalLine& raw;  // the line as its columns read
+  const Readings readings;
+  const DecadalLine& data;  // as a data line reads: its columns, or its words
   const SeriesSoFar& series;
 
   bool started() const { return series.started; }
+  // The line reads as a data line.
+  bool reads() const { return data.converted; }
   IdMatch match() const {
-    if (!match_) match_ = started() ? compare_ids(series.head, raw.head) : IdMatch::kSame;
+    if (!match_) match_ = started() ? compare_ids(series.head, data.head) : IdMatch::kSame;
     return *match_;
   }
-  bool other_decade() const { return started() && raw.year != series.due_year; }
+  bool other_decade() const { return started() && data.year != series.due_year; }
+  // A line whose columns do not read starts the series by its words, or
+  // continues it: its identifier, and the decade due.
+  bool words_start_or_continue() const {
+    return raw.by_words && (!started() || (match() != IdMatch::kOther && !other_decade()));
+  }
   const std::optional<Unreadable>& unreadable() const {
     if (!unreadable_) unreadable_ = unreadable_data_line(layout, raw, series, ahead_);
     return *unreadable_;
   }
   const LineByNumbers& by_numbers() const {
-    if (!by_numbers_) by_numbers_ = read_by_numbers(layout, raw, !started());
+    if (!by_numbers_) by_numbers_ = read_by_numbers(layout, data, !started());
     return *by_numbers_;
   }
   // The line is read by its numbers.
-  bool by_its_numbers() const { return raw.out_of_columns && by_numbers().line; }
+  bool by_its_numbers() const { return data.out_of_columns && by_numbers().line; }
   // The fields the values are read from.
-  const DecadalLine& line() const { return by_its_numbers() ? *by_numbers().line : raw; }
+  const DecadalLine& line() const { return by_its_numbers() ? *by_numbers().line : data; }
   const Values& values() const {
     if (!values_) {
       values_ = layout.widths ? widths_values(layout, line(), series, ahead_) : index_values(line(), series);
@@ -428,13 +448,13 @@ class Judging {
   }
   LineNote note(LineReason reason) const { return at(raw, std::move(reason)); }
   const DecadalLine* next_line() const { return next_line_holding_something(ahead_); }
-  // A line refused is one of the series: a line that reads and carries the
-  // series' identifier, and one that does not read when it carries the
-  // series' place.
+  // A line refused is one of the series: a line that carries the series'
+  // identifier, and one that does not read when it carries the series'
+  // place.
   bool of_series() const {
     if (!started()) return false;
-    if (raw.converted) return match() != IdMatch::kOther;
-    return unreadable() && unreadable()->of_series;
+    if (reads()) return match() != IdMatch::kOther;
+    return (unreadable() && unreadable()->of_series) || match() != IdMatch::kOther;
   }
 
  private:
@@ -481,10 +501,23 @@ bool year_in_no_variant(J j) {
          std::none_of(j.raw.state.begin(), j.raw.state.end(), unreadable) &&
          std::none_of(j.raw.depth_state.begin(), j.raw.depth_state.end(), unreadable);
 }
-bool data_line_unreadable(J j) { return !j.raw.converted && j.unreadable(); }
-bool no_year_unreadable(J j) { return !j.raw.converted && j.raw.year_blank; }
-bool title_beyond_cap(J j) { return !j.raw.converted && j.series.title_lines >= kMaxTitleLinesPerCall; }
-bool does_not_read(J j) { return !j.raw.converted; }
+// A line whose columns do not read, in the series' place: unless its words
+// start or continue the series, it would be read two ways.
+bool data_line_unreadable(J j) { return !j.raw.converted && !j.words_start_or_continue() && j.unreadable(); }
+// Wherever it stands, a line whose last value closes a series is a series'
+// line, and so is a line of an identifier, a year and values, all numbers:
+// no title. Its words read it when they fit a line of the layout.
+bool closes_unreadable(J j) { return !j.reads() && j.raw.ends_with_end_mark; }
+bool numbers_unreadable(J j) { return !j.reads() && j.raw.numbers_only; }
+bool no_year_unreadable(J j) { return !j.reads() && j.raw.year_blank; }
+bool title_beyond_cap(J j) { return !j.reads() && j.series.title_lines >= kMaxTitleLinesPerCall; }
+// A series whose values have come ends before them; ring widths with no
+// value yet are a file of another layout, a chronology's a long header.
+bool titles_end_series(J j) { return title_beyond_cap(j) && values_kept_without_end_mark(j.series) > 0; }
+// A title line: a line with a word (a word after its first that is no
+// number), or no more than an identifier and a number.
+bool does_not_read(J j) { return !j.reads(); }
+bool reads_two_ways(J j) { return j.readings == Readings::kBoth; }
 // "RAG29A 1953": the identifier RAG29A 1 and the year 953, or RAG29A and 1953.
 bool year_against_identifier(J j) { return j.raw.year_against_id; }
 // "C3N2_02-3694" is the year -3694, or 3694 after the identifier C3N2_02-.
@@ -503,28 +536,35 @@ bool year_two_ways(J j) {
 bool other_identifier(J j) { return j.match() == IdMatch::kOther; }
 bool decade_after_titles(J j) { return j.other_decade() && j.series.title_since_data; }
 bool repeats_line_before(J j) {
-  return j.other_decade() && j.series.previous && repeats(j.layout, *j.series.previous, j.raw);
+  return j.other_decade() && j.series.previous && repeats(j.layout, *j.series.previous, j.data);
 }
-bool tab_among_fields(J j) { return j.raw.tab_in_fields; }
+// Its words must continue the series: no reading in order.
+bool words_other_decade(J j) { return j.data.from_words && j.other_decade(); }
 // A line out of its columns whose year touches its first value may have
-// its year shifted too, unless it is the year due.
+// its year shifted too, unless it is the year due. (A line read by its
+// words takes its year from them.)
 bool year_runs_into_values(J j) {
   const std::size_t c = j.layout.fields_column;
-  return j.raw.out_of_columns && is_digit(j.raw.columns[c - 1]) && is_digit(j.raw.columns[c]) &&
-         !(j.started() && j.raw.year == j.series.due_year);
+  return j.data.out_of_columns && !j.data.from_words && is_digit(j.data.columns[c - 1]) && is_digit(j.data.columns[c]) &&
+         !(j.started() && j.data.year == j.series.due_year);
 }
-bool numbers_do_not_fit(J j) { return j.raw.out_of_columns && !j.by_numbers().line; }
+bool numbers_do_not_fit(J j) { return j.data.out_of_columns && !j.by_numbers().line; }
+// Digits split by blanks in a line that otherwise keeps its columns are
+// read by its numbers only where their count is fixed by the decade.
+bool split_with_count_open(J j) { return j.by_its_numbers() && j.data.split_in_its_columns && j.by_numbers().count_open; }
 // The blank fields that closed the line before are inside the series now.
 bool blank_index_before(J j) { return !j.layout.widths && j.started() && j.series.blank_tail > 0; }
 bool values_refuse(J j) { return j.values().refusal.has_value(); }
 bool blank_index_inside(J j) { return !j.layout.widths && j.values().run.inner_blanks > 0; }
 bool first_index_after_fill(J j) {
-  return !j.layout.widths && !j.started() && j.values().run.year != j.raw.year;
+  return !j.layout.widths && !j.started() && j.values().run.year != j.data.year;
 }
 bool first_other_decade(J j) { return j.other_decade() && !j.series.has_noted<why::OtherDecade>(); }
 bool first_other_case(J j) { return j.match() == IdMatch::kOtherCase && !j.series.has_noted<why::OtherCase>(); }
-bool first_tab_after_id(J j) { return !j.raw.fields.empty() && !j.series.has_noted<why::TabAfterIdentifier>(); }
-bool first_number_past(J j) { return j.raw.past_fields && !j.series.has_noted<why::NumberPastFields>(); }
+bool first_tab_after_id(J j) {
+  return !j.data.fields.empty() && !j.data.from_words && !j.series.has_noted<why::TabAfterIdentifier>();
+}
+bool first_number_past(J j) { return j.data.past_fields && !j.series.has_noted<why::NumberPastFields>(); }
 bool first_text_past(J j) { return j.raw.text_past_fields && !j.series.has_noted<why::TextPastFields>(); }
 bool first_line_past(J j) {
   return j.raw.line_past_fields && !j.series.has_noted<why::IdentifierPastFields>();
@@ -544,8 +584,16 @@ LineNote ends_at_titles(J j) { return j.note(why::EndsWithoutMark{why::Ending::k
 LineNote ends_at_identifier(J j) { return j.note(why::EndsWithoutMark{why::Ending::kOtherIdentifier}); }
 LineNote ends_at_header(J j) { return j.note(why::EndsWithoutMark{why::Ending::kNextHeader}); }
 LineNote unreadable(J j) { return j.unreadable()->note; }
-LineNote repeated(J j) { return j.note(why::RepeatsLine{j.raw.year}); }
-LineNote repeated_after(J j) { return {j.next_line()->record, why::RepeatsLine{j.raw.year}}; }
+LineNote unreadable_here(J j) {
+  std::optional<long long> due;
+  if (j.of_series()) due = j.series.due_year;
+  return unreadable_field(j.layout, j.raw, due);
+}
+LineNote titles_beyond_cap(J j) {
+  return j.note(why::TitleLinesBeyondCap{j.series.first_title, j.series.title_lines + 1});
+}
+LineNote repeated(J j) { return j.note(why::RepeatsLine{j.data.year}); }
+LineNote repeated_after(J j) { return {j.next_line()->record, why::RepeatsLine{j.data.year}}; }
 LineNote joined(J j) {
   return j.note(why::JoinedLine{j.raw.line_past_fields->head, j.raw.line_past_fields->first_column});
 }
@@ -563,27 +611,41 @@ LineNote two_ways(J j) {
                                       j.raw.year, *j.raw.standard_year, j.raw.head.id_columns, j.layout.id_columns});
 }
 LineNote index_after_fill(J j) {
-  return j.note(why::FirstIndexAfterFill{j.raw.year, j.values().run.year});
+  return j.note(why::FirstIndexAfterFill{j.data.year, j.values().run.year});
 }
 LineNote text_past(J j) { return j.note(why::TextPastFields{*j.raw.text_past_fields}); }
 LineNote line_past(J j) {
   return j.note(why::IdentifierPastFields{j.raw.line_past_fields->head, j.raw.line_past_fields->first_column});
 }
-LineNote tab(J j) { return j.note(why::TabInFields{}); }
 LineNote tab_before_id(J j) { return j.note(why::TabBeforeIdentifier{trim_right(j.raw.without_tab->head.id)}); }
 std::string misfit_text(J j) {
-  return std::string(columns_of(j.raw.text_of_fields(), j.raw.misfit_column, j.raw.misfit_width));
+  return std::string(columns_of(j.data.text_of_fields(), j.data.misfit_column, j.data.misfit_width));
 }
 LineNote year_runs_on(J j) {
-  const std::size_t first = j.raw.head.id_columns;
+  const std::size_t first = j.data.head.id_columns;
   why::UnreadableField f;
-  f.field = std::string(columns_of(j.raw.text_of_fields(), first, j.layout.fields_column - first));
+  f.field = std::string(columns_of(j.data.text_of_fields(), first, j.layout.fields_column - first));
   f.trouble = why::UnreadableField::Trouble::kRunsOn;
   if (j.started()) f.year = j.series.due_year;
   return j.note(f);
 }
+LineNote columns_or_words(J j) {
+  const DecadalLine& words = *j.raw.by_words;
+  return j.note(why::ColumnsOrWords{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
+                                    trim_blanks(j.raw.head.id), j.raw.year, trim_blanks(words.head.id), words.year});
+}
+LineNote words_labelled_off(J j) {
+  return j.note(why::WordsOtherDecade{misfit_text(j), j.data.year, j.series.due_year});
+}
+LineNote one_number_or_two(J j) {
+  const DecadalLine& line = j.data;
+  const long long base = j.started() ? j.series.due_year : line.year;
+  const auto slot = static_cast<long long>((line.misfit_column - j.layout.fields_column) / j.layout.slot_width);
+  return j.note(why::OneNumberOrTwo{j.layout.widths ? base + slot : base - decade_slot(base) + 1 + slot,
+                                    misfit_text(j)});
+}
 LineNote numbers_misfit(J j) {
-  const long long year = j.started() ? j.series.due_year : j.raw.year;
+  const long long year = j.started() ? j.series.due_year : j.data.year;
   return j.note(why::NumbersNotTheDecade{misfit_text(j), year, j.by_numbers().numbers, j.by_numbers().due,
                                          j.layout.widths});
 }
@@ -592,13 +654,13 @@ LineNote blank_before(J j) {
 }
 LineNote values_refusal(J j) { return *j.values().refusal; }
 LineNote blank_inside(J j) { return j.note(why::BlankIndex{j.values().run.inner_blank_year}); }
-LineNote other_decade(J j) { return j.note(why::OtherDecade{j.raw.year, j.series.due_year}); }
-LineNote other_case(J j) { return j.note(why::OtherCase{trim_blanks(j.raw.head.id)}); }
+LineNote other_decade(J j) { return j.note(why::OtherDecade{j.data.year, j.series.due_year}); }
+LineNote other_case(J j) { return j.note(why::OtherCase{trim_blanks(j.data.head.id)}); }
 LineNote tab_after_id(J j) { return j.note(why::TabAfterIdentifier{}); }
-LineNote number_past(J j) { return j.note(why::NumberPastFields{*j.raw.past_fields}); }
+LineNote number_past(J j) { return j.note(why::NumberPastFields{*j.data.past_fields}); }
 LineNote not_in_columns(J j) {
   const ValueRun& run = j.values().run;
-  const long long decade = j.raw.year - (j.layout.widths ? 0 : decade_slot(j.raw.year) - 1);
+  const long long decade = j.data.year - (j.layout.widths ? 0 : decade_slot(j.data.year) - 1);
   const long long first = (j.started() ? j.series.due_year : decade) + run.first_slot;
   return j.note(why::NotInColumns{misfit_text(j), first, first + run.slots - 1});
 }
@@ -622,17 +684,22 @@ constexpr Check kChecks[] = {
     {joined_line,           LineRole::kRefuses,     joined},
     {year_in_no_variant,    LineRole::kRefuses,     unreadable_year},
     {data_line_unreadable,  LineRole::kRefuses,     unreadable},
+    {closes_unreadable,     LineRole::kRefuses,     unreadable_here},
+    {numbers_unreadable,    LineRole::kRefuses,     unreadable_here},
     {no_year_unreadable,    LineRole::kPassedOver,  nullptr},
-    {title_beyond_cap,      LineRole::kEndsCall,    ends_at_titles},
+    {titles_end_series,     LineRole::kEndsCall,    ends_at_titles},
+    {title_beyond_cap,      LineRole::kEndsCall,    titles_beyond_cap},
     {does_not_read,         LineRole::kTitle,       nullptr},
     {year_against_identifier, LineRole::kRefuses,   year_into_id},
     {year_two_ways,         LineRole::kRefuses,     two_ways},
+    {reads_two_ways,        LineRole::kRefuses,     columns_or_words},
     {other_identifier,      LineRole::kEndsSeries,  ends_at_identifier},
     {decade_after_titles,   LineRole::kEndsSeries,  ends_at_header},
     {repeats_line_before,   LineRole::kRepeated,    repeated},
-    {tab_among_fields,      LineRole::kRefuses,     tab},
+    {words_other_decade,    LineRole::kRefuses,     words_labelled_off},
     {year_runs_into_values, LineRole::kRefuses,     year_runs_on},
     {numbers_do_not_fit,    LineRole::kRefuses,     numbers_misfit},
+    {split_with_count_open, LineRole::kRefuses,     one_number_or_two},
     {blank_index_before,    LineRole::kRefuses,     blank_before},
     {values_refuse,         LineRole::kRefuses,     values_refusal},
     {blank_index_inside,    LineRole::kRefuses,     blank_inside},
@@ -662,6 +729,7 @@ LineVerdict judge_line(const DecadalLayout& layout, const DecadalLine& line, con
     verdict.role = check.role;
     if (check.reason) verdict.reason = check.reason(j);
     verdict.of_series = j.of_series();
+    verdict.by_words = &j.data != &line;
     return verdict;
   }
   // A data line: the warnings its values bring follow those of the line.
@@ -669,10 +737,12 @@ LineVerdict judge_line(const DecadalLayout& layout, const DecadalLine& line, con
   verdict.notes.insert(verdict.notes.end(), values.notes.begin(), values.notes.end());
   verdict.role = series.started ? LineRole::kContinues : LineRole::kStartsSeries;
   verdict.run = values.run;
+  verdict.by_words = &j.data != &line;
   return verdict;
 }
 
-void advance(SeriesSoFar& series, FileSoFar& file, const DecadalLine& line, const LineVerdict& verdict) {
+void advance(SeriesSoFar& series, FileSoFar& file, const DecadalLine& read, const LineVerdict& verdict) {
+  const DecadalLine& line = line_read(read, verdict);
   const auto keep = [&](const LineNote& n) {
     if (std::holds_alternative<why::NotInColumns>(n.reason)) {
       if (file.out_of_columns) {
@@ -707,10 +777,11 @@ void advance(SeriesSoFar& series, FileSoFar& file, const DecadalLine& line, cons
     case LineRole::kRefuses: return;
     case LineRole::kTitle:
     case LineRole::kEndsCall:
+      if (series.title_lines == 0) series.first_title = line.record;
       ++series.title_lines;
       series.title_since_data = series.started;
       return;
-    case LineRole::kRepeated: keep(verdict.reason); return;
+    case LineRole::kRepeated: keep(*verdict.reason); return;
     case LineRole::kStartsSeries:
     case LineRole::kContinues: break;
   }

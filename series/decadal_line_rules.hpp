@@ -65,7 +65,7 @@ struct FirstIndexAfterFill {  // a chronology's first line: the fill before its 
   long long label = 0;          // the year the line writes
   long long first = 0;          // the year of the first index's slot
 };
-struct NotInColumns {  // read by its blank-separated numbers
+struct NotInColumns {  // read by its numbers (blank- or TAB-separated)
   std::string field;   // the first field out of its columns
   long long first_year = 0;
   long long last_year = 0;
@@ -114,7 +114,6 @@ struct JoinedLine {  // another line's identifier, year and values past the ten 
   std::string head;
   std::size_t first_column = 0;  // from 1
 };
-struct TabInFields {};
 struct TabBeforeIdentifier {  // a data line without it
   std::string id;              // written after the TAB
 };
@@ -129,6 +128,30 @@ struct ValuesBeforeFirstYear {  // a chronology's first line, in the slots befor
 };
 struct ValuesAfterEndMark {
   long long year = 0;
+};
+// A field of digits split by blanks in a line whose other numbers keep
+// their columns and whose end mark leaves its count open: one number split
+// in two, or two numbers, cannot be told.
+struct OneNumberOrTwo {
+  long long year = 0;  // of the field
+  std::string field;
+};
+// A line that reads as the first line of a series both by its columns and
+// by its words, as another identifier or year: the year's digits may stand
+// in the identifier's columns.
+struct ColumnsOrWords {
+  std::string field;  // the identifier and year columns
+  std::string columns_id;
+  long long columns_year = 0;
+  std::string words_id;
+  long long words_year = 0;
+};
+// A line read by its words, of the series' identifier, labelled with
+// another decade than the one due: its first number may be no year.
+struct WordsOtherDecade {
+  std::string field;
+  long long label = 0;
+  long long due = 0;
 };
 struct NumbersNotTheDecade {  // a line out of its columns whose numbers do not fit its decade
   std::string field;
@@ -154,6 +177,11 @@ struct BlockOverfull {  // values past the count the block's header announces
 struct BlockWithoutHeader {  // the line of the mark; no header came after it
   std::optional<std::size_t> data_line;  // the record of a data line met first; none: the file ended
 };
+// Ring widths: more title lines than one call takes before any value.
+struct TitleLinesBeyondCap {
+  std::size_t first = 0;  // the record of the first of them
+  int lines = 0;          // with the line judged
+};
 
 }  // namespace why
 
@@ -161,11 +189,13 @@ using LineReason =
     std::variant<why::TabAfterIdentifier, why::OtherCase, why::OtherDecade, why::RepeatsLine,
                  why::RingsOf999OnTheirLine, why::RingOf999BeforeLine, why::EndMarkAfterDecade,
                  why::NumberPastFields, why::NotInColumns, why::BlankFields, why::EndsWithoutMark,
-                 why::UnreadableField, why::TabInFields, why::TabBeforeIdentifier, why::OverfullFirstLine,
-                 why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::NumbersNotTheDecade, why::BlankIndex,
-                 why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort, why::BlockOverfull,
-                 why::BlockWithoutHeader, why::TextPastFields, why::IdentifierPastFields, why::FirstIndexAfterFill,
-                 why::YearAgainstIdentifier, why::YearReadsTwoWays, why::JoinedLine>;
+                 why::UnreadableField, why::TabBeforeIdentifier, why::OverfullFirstLine,
+                 why::ValuesBeforeFirstYear, why::ValuesAfterEndMark, why::OneNumberOrTwo, why::ColumnsOrWords,
+                 why::WordsOtherDecade, why::NumbersNotTheDecade,
+                 why::BlankIndex, why::EndMarksDisagree, why::BlockValueUnreadable, why::BlockCutShort,
+                 why::BlockOverfull, why::BlockWithoutHeader, why::TitleLinesBeyondCap, why::TextPastFields,
+                 why::IdentifierPastFields, why::FirstIndexAfterFill, why::YearAgainstIdentifier,
+                 why::YearReadsTwoWays, why::JoinedLine>;
 
 // A warning or refusal about one line.
 struct LineNote {
@@ -181,7 +211,7 @@ enum class LineRole {
   kContinues,
   kRepeated,      // a line written twice: passed over, with a warning
   kEndsSeries,    // the series ends before this line, without its end mark
-  kEndsCall,      // one title line more than a call takes: the call ends after it
+  kEndsCall,      // one title line more than a call takes: the call ends after it, and why
   kRefuses,
 };
 
@@ -208,9 +238,15 @@ struct LineVerdict {
   LineRole role = LineRole::kTitle;
   ValueRun run;                 // kStartsSeries, kContinues
   std::vector<LineNote> notes;  // warnings about the line
-  LineNote reason;              // kEndsSeries, kEndsCall, kRepeated and kRefuses: why
+  std::optional<LineNote> reason;  // kEndsSeries, kEndsCall, kRepeated and kRefuses: why
   bool of_series = false;       // kRefuses: the line refused is one of the series being read
+  bool by_words = false;        // the line is read by its words (DecadalLine::by_words)
 };
+
+// The line as a verdict reads it: its columns, or its words.
+inline const DecadalLine& line_read(const DecadalLine& line, const LineVerdict& verdict) {
+  return verdict.by_words ? *line.by_words : line;
+}
 
 // What the reading of a file has met so far, beyond the series of a call.
 struct FileSoFar {
@@ -239,6 +275,7 @@ struct SeriesSoFar {
   bool data_line_in_file = false;         // the title lines at the top of the file are over
   std::optional<std::size_t> repeat_told;  // as FileSoFar's, when the call began
   int title_lines = 0;                    // met in this call
+  std::size_t first_title = 0;            // the record of the first of them
   long long values = 0;                   // values the series' lines gave
   std::size_t last_record = 0;            // of the series' last data line
   // Blank fields that close the last data line: rings of 0 when the series

@@ -121,9 +121,6 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
             }
             return refused("','/1x,'holds the field \"',a,'\", ',a,'.')", r.field, what);
           },
-          [&](const why::TabInFields&) {
-            return refused("','/1x,'holds a TAB among its year and values, which runs its fields together.')");
-          },
           [&](const why::TabBeforeIdentifier& r) {
             // The identifier is the one written after the TAB.
             return format_record(at + "','/1x,'has a TAB before its identifier, which moves its year and values out of their columns.')",
@@ -139,6 +136,18 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
           },
           [&](const why::ValuesAfterEndMark& r) {
             return refused("','/1x,'holds values after its end mark in the year ',a,'.')", number(r.year));
+          },
+          [&](const why::OneNumberOrTwo& r) {
+            return refused("', year ',a,','/1x,'holds the field \"',a,'\", digits split by blanks while its other fields keep their columns:'/1x,'one number split in two, or two numbers? Its end mark leaves the count of its values open.')",
+                           number(r.year), r.field);
+          },
+          [&](const why::ColumnsOrWords& r) {
+            return format_record("(/1x,'Data set refused: line ',a,' of the data file reads two ways (\"',a,'\"): by its columns'/1x,'as series ',a,' from the year ',a,', by its words as series ',a,' from the year ',a,'.')",
+                                 line, r.field, r.columns_id, number(r.columns_year), r.words_id, number(r.words_year));
+          },
+          [&](const why::WordsOtherDecade& r) {
+            return refused("', does not keep its fields in their columns (\"',a,'\"),'/1x,'and is labelled ',a,' where ',a,' was due: its first number may be no year.')",
+                           r.field, number(r.label), number(r.due));
           },
           [&](const why::NumbersNotTheDecade& r) {
             return refused("', does not keep its fields in their columns (\"',a,'\"),'/1x,'and its ',a,' numbers are not the ',a,a,' of its decade from the year ',a,'.')",
@@ -196,6 +205,11 @@ std::string message(std::string_view series_id, const LineNote& note, const Text
           [&](const why::JoinedLine& r) {
             return format_record("(/1x,'Data set refused: line ',a,' of the data file holds, from column ',a,', past its ten fields,'/1x,'the identifier, year and values of another line (\"',a,'\"): two lines joined into one.')",
                                  line, number(static_cast<long long>(r.first_column)), r.head);
+          },
+          [&](const why::TitleLinesBeyondCap& r) {
+            return format_record("(/1x,'Data set refused: line ',a,' of the data file is the ',a,'th title line from line ',a,' on'/1x,'before any ring width, where the layout takes at most ',a,': is the file in another layout?')",
+                                 line, number(r.lines), number(static_cast<long long>(input.line_number(r.first))),
+                                 number(r.lines - 1));
           },
           [&](const why::BlockOverfull& r) {
             return format_record("(/1x,'Data set refused: line ',a,' of the data file holds values past the ',a,' values'/1x,'that the header of the column block of ',a,' announces.')",

@@ -13,8 +13,9 @@ namespace qb {
 namespace {
 
 TEST(TextInput, RecordsEndAtLfCrlfOrLoneCr) {
-  // The last text opens with a UTF-8 byte order mark, which is no text.
-  for (const char* text : {"a\nbb\n\nccc", "a\r\nbb\r\n\r\nccc\r\n", "a\rbb\r\rccc\r", "\xEF\xBB\xBF" "a\nbb\n\nccc"}) {
+  // The last texts open with UTF-8 byte order marks, which are no text.
+  for (const char* text : {"a\nbb\n\nccc", "a\r\nbb\r\n\r\nccc\r\n", "a\rbb\r\rccc\r", "\xEF\xBB\xBF" "a\nbb\n\nccc",
+                           "\xEF\xBB\xBF\xEF\xBB\xBF" "a\nbb\n\nccc"}) {
     auto in = TextInput::from_text(text);
     EXPECT_EQ(in.record_count(), 4u) << text;
     EXPECT_EQ(in.next_record(), "a");

@@ -485,6 +485,23 @@ TEST(LoaderDecadal, DepartingLinesAreReadWithAWarningNamingTheLine) {
   expect_warnings(spaced, {"\n WARNING: Series SeriesA: line 1 does not keep its fields in their columns (\" 10 30\");\n"
                            "          its blank-separated numbers are read as the years 1 to 4 in order,\n"
                            "          as are those of one later line.\n"});
+  // Fields separated by TABs, a line indented, a series of single blanks:
+  // no title lines, each ring at its year.
+  const auto words = load_text("RAG29A\t1953\t738\t670\t535\t302\t389\t361\t389\nRAG29A\t1960\t401\t999\t\n"
+                               "    PM309N  1898  3063  1109\nPM309N  1900   100   999\n"
+                               "R30A 1935 460 654 321 222 111\nR30A 1940 12 999\n",
+                               "\n");
+  ASSERT_EQ(words.data.ns(), 3);
+  EXPECT_EQ(words.data.spans[0].first_year, 1953);
+  EXPECT_EQ(words.data.spans[0].count, 8);
+  EXPECT_EQ(words.data.x(7, 0), 401 * 0.01f);
+  EXPECT_EQ(words.data.spans[1].first_year, 1898);
+  EXPECT_EQ(words.data.x(0, 1), 3063 * 0.01f);
+  EXPECT_EQ(words.data.spans[1].count, 3);
+  EXPECT_EQ(words.data.spans[2].first_year, 1935);
+  EXPECT_EQ(words.data.spans[2].count, 6);
+  ASSERT_EQ(words.warnings.size(), 2u);
+  EXPECT_NE(words.warnings[1].find("as are those of 4 later lines."), std::string::npos);
 
   // A 999 with rings after it on its line is a ring; so is one that closes
   // a line of a series that goes on and ends with -9999. Runs of end marks
@@ -541,12 +558,19 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
     EXPECT_EQ(r.output.find("read successfully"), std::string::npos);
     return r.warnings.empty() ? std::string() : r.warnings.back();
   };
+  // A TAB separates numbers as a blank does; a series' last line (or a
+  // one-line series) whose digits blanks split while its other fields keep
+  // their columns holds one number or two.
   EXPECT_EQ(refused("moo07b  1800\t1300\t1890\t1200\n"),
-            "\n Data set refused: line 1 of the data file, series moo07b,\n"
-            " holds a TAB among its year and values, which runs its fields together.\n");
+            "\n Data set refused: line 1 of the data file, series moo07b, does not keep its fields in their columns (\"\t1300\t\"),\n"
+            " and its 3 numbers are not the 10 values of its decade from the year 1800.\n");
   EXPECT_EQ(refused("AA01    1950   100 -9999\nBB01    1950   100   101\tx   999\n"),
-            "\n Data set refused: line 2 of the data file, series BB01,\n"
-            " holds a TAB among its year and values, which runs its fields together.\n");
+            "\n Data set refused: line 2 of the data file, series BB01, year 1952,\n"
+            " holds the field \"\tx   9\", which does not read as a number.\n");
+  EXPECT_EQ(refused("AA01    1990" + tens(100) + "\nAA01    2000   100   101  4 61   999\n"),
+            "\n Data set refused: line 2 of the data file, series AA01, year 2002,\n"
+            " holds the field \"  4 61\", digits split by blanks while its other fields keep their columns:\n"
+            " one number split in two, or two numbers? Its end mark leaves the count of its values open.\n");
   EXPECT_EQ(refused("AA01    1950   100   101\n\tBB01    1950   100   999\n"),
             "\n Data set refused: line 2 of the data file, series BB01,\n"
             " has a TAB before its identifier, which moves its year and values out of their columns.\n");
@@ -594,9 +618,9 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
   EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01    1960   1 0" + tens(101).substr(6) + "\n"),
             "\n Data set refused: line 2 of the data file, series AA01, does not keep its fields in their columns (\"   1 0\"),\n"
             " and its 11 numbers are not the 10 values of its decade from the year 1960.\n");
-  EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1960   101   999\n"),
+  EXPECT_EQ(refused("AA01    1955   100   101   102   103   104\nAA01     1970   101   999\n"),
             "\n Data set refused: line 2 of the data file, series AA01, year 1960,\n"
-            " holds the field \" 196\", whose number runs on into the values.\n");
+            " holds the field \" 197\", whose number runs on into the values.\n");
   // A year run into the identifier; a line joined to the next.
   EXPECT_EQ(refused("RAG29A 1953    738   670   535   302   389   361   389\n"),
             "\n Data set refused: line 1 of the data file begins \"RAG29A 1953 \":\n"
@@ -605,6 +629,12 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
   EXPECT_EQ(refused("AA01    1950" + tens(100) + "AA01    1960   100   999\n"),
             "\n Data set refused: line 1 of the data file holds, from column 73, past its ten fields,\n"
             " the identifier, year and values of another line (\"AA01    1960\"): two lines joined into one.\n");
+  EXPECT_EQ(refused("R30A 1935 460 654 321\n"),
+            "\n Data set refused: line 1 of the data file, series R30A, does not keep its fields in their columns (\"R30A 1935\"),\n"
+            " and its 3 numbers are not the 5 values of its decade from the year 1935.\n");
+  EXPECT_EQ(refused("R3A 1935 460 654 999\n"),
+            "\n Data set refused: line 1 of the data file reads two ways (\"R3A 1935 460\"): by its columns\n"
+            " as series R3A 1935 from the year 460, by its words as series R3A from the year 1935.\n");
   const auto blank_index = load_text("CRN01 1950 900  3" + std::string(7, ' ') + " 900  3" + fill(7) + "\n", "2\n\n");
   EXPECT_EQ(blank_index.status, LoadStatus::kNotLoaded);
   EXPECT_EQ(blank_index.warnings.back(),
@@ -613,13 +643,13 @@ TEST(LoaderDecadal, LinesThatCannotBeReadOneWayRefuseTheSet) {
 }
 
 TEST(LoaderDecadal, AFileInAnotherLayoutIsNotLoaded) {
+  // More title lines than one call takes, before any ring width.
   const auto r = load_file("co021.csv", "1\n\n");
   EXPECT_EQ(r.status, LoadStatus::kNotLoaded);
-  EXPECT_NE(r.output.find("\n WARNING: Fatal error reading data from input file.\n"
-                          "          Suggest checking file format and/or file type\n"
-                          "          Unix/Dos/Mac?\n"
-                          " Hit Return to Continue"),
-            std::string::npos);
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_EQ(r.warnings.back(),
+            "\n Data set refused: line 26 of the data file is the 26th title line from line 1 on\n"
+            " before any ring width, where the layout takes at most 25: is the file in another layout?\n");
   EXPECT_EQ(r.output.find("read successfully"), std::string::npos);
   // A column block without its header is refused naming its mark, before
   // a series could be lost in its name; the reason goes into the report too.

@@ -35,8 +35,9 @@ Judged judge(const DecadalLayout& layout, const std::vector<std::string>& before
     const LineVerdict v = verdict_of(i);
     advance(series, file, lines[i], v);
     series.previous = &lines[i];
-    // A series closed by its end mark: the next line begins a call of its own.
-    if (v.run.end != EndMark::kNone) {
+    // A series closed by its end mark: the next line begins the next call.
+    const bool data = v.role == LineRole::kStartsSeries || v.role == LineRole::kContinues;
+    if (data && v.run.end != EndMark::kNone) {
       series = SeriesSoFar{};
       series.data_line_in_file = file.data_line_met;
       series.repeat_told = file.repeat_told;
@@ -56,7 +57,7 @@ Judged judge(const DecadalLayout& layout, const std::vector<std::string>& before
     case LineRole::kEndsSeries:
     case LineRole::kEndsCall:
     case LineRole::kRepeated:
-    case LineRole::kRefuses: j.reasons.push_back(v.reason.reason.index()); break;
+    case LineRole::kRefuses: j.reasons.push_back(v.reason->reason.index()); break;
     case LineRole::kPassedOver:
     case LineRole::kColumnBlock:
     case LineRole::kTitle: break;
@@ -129,8 +130,11 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
        "AA01    1960   100   101   102   103   104   105   106   107     108", {},
        LineRole::kRefuses, {kReasonIndex<why::NumbersNotTheDecade>}},
       {"a year shifted into the values", kWidths, {tens("kok11b  1990")},
-       "kok11b   2000   960   900   790   720   870 -9999", {},
+       "kok11b   2010   960   900   790   720   870 -9999", {},
        LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a year of the decade due shifted into the values", kWidths, {tens("kok11b  1990")},
+       "kok11b   2000   960   900   790   720   870 -9999", {},
+       LineRole::kContinues, {kReasonIndex<why::NotInColumns>}, 5},
       {"a first line that does not read, an empty line before the next", kWidths, {},
        "BB01    1956   100     +   102   103", {"", tens("BB01    1960")},
        LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
@@ -234,6 +238,60 @@ TEST(JudgeLine, EachDepartureTakesItsRoleForItsReason) {
        LineRole::kStartsSeries, {kReasonIndex<why::FirstIndexAfterFill>}, 8, 1932},
       {"fill up to the labelled year", kIndices, {}, "xxxres1932" + fill(2) + indices(8), {},
        LineRole::kStartsSeries, {}, 8, 1932},
+      // A line whose columns do not read is a data line when its words are
+      // numbers after an identifier: read by them when they keep no columns
+      // and start or continue a series, else refused. A title holds a word.
+      {"an indented first line in mid-file", kWidths, {"AA01    1890   100   999"}, "    PM309N  1898  3063  1109",
+       {"PM309N  1900   100   999"}, LineRole::kStartsSeries, {kReasonIndex<why::NotInColumns>}, 2},
+      {"an indented line of the series", kWidths, {"PM309N  1898  3063  1109"}, "   PM309N  1900" + tens(""),
+       {"PM309N  1910   100   999"}, LineRole::kContinues, {kReasonIndex<why::NotInColumns>}, 10},
+      {"a one-line series closed by -9999 in mid-file", kWidths, {"AA01    1950   100   999"},
+       "SeriesB  1   200 400 600 800 -9999", {}, LineRole::kStartsSeries, {kReasonIndex<why::NotInColumns>}, 4},
+      {"single blanks after a short identifier", kWidths, {}, "R30A 1935 460 654 321 222 111",
+       {"R30A 1940 1 2 3 4 5 6 7 8 9 10"}, LineRole::kStartsSeries, {kReasonIndex<why::NotInColumns>}, 5},
+      {"single blanks, the series' next line", kWidths, {"R30A 1935 460 654 321 222 111"},
+       "R30A 1940 1 2 3 4 5 6 7 8 9 10", {}, LineRole::kContinues, {}, 10},
+      {"single blanks, numbers that are not the decade's", kWidths, {}, "R30A 1935 460 654 321", {},
+       LineRole::kRefuses, {kReasonIndex<why::NumbersNotTheDecade>}},
+      {"an indented line of the series without its year", kWidths, {tens("PM309N  1950")},
+       "    PM309N          100   101   999", {}, LineRole::kRefuses, {kReasonIndex<why::WordsOtherDecade>}},
+      // The year's digits in the identifier's columns: the line reads the way
+      // that fits, and two ways not at all.
+      {"a year in the identifier's columns", kWidths, {}, "R3A 1935 460 654 321 222 111", {},
+       LineRole::kStartsSeries, {kReasonIndex<why::NotInColumns>}, 5},
+      {"its next line", kWidths, {"R3A 1935 460 654 321 222 111"}, "R3A 1940 1 2 3 4 5 6 7 8 9 10", {},
+       LineRole::kContinues, {}, 10},
+      {"a year in the identifier's columns, read two ways", kWidths, {}, "R3A 1935 460 654 999", {},
+       LineRole::kRefuses, {kReasonIndex<why::ColumnsOrWords>}},
+      {"a chronology's year in the identifier's columns", kIndices, {}, "tst1 1965 250 6 100 1 300 2 400 3 500 4",
+       {}, LineRole::kRefuses, {kReasonIndex<why::ColumnsOrWords>}},
+      {"a one-line series whose year does not read", kWidths, {}, "RAG31A  19B0   123   456   999",
+       {"AA01    1950   100 -9999"}, LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a year lost from a line that keeps its columns", kWidths, {}, "AA01           100   101   999", {},
+       LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a one-line chronology whose year does not read", kIndices, {}, "tst1a 19X0 250  6 100  1" + fill(8), {},
+       LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a one-line chronology whose index does not read", kIndices, {}, "tst1a 1960 2X0  6 100  1" + fill(8), {},
+       LineRole::kRefuses, {kReasonIndex<why::UnreadableField>}},
+      {"a header line of words", kWidths, {}, "BAZENA   Italy  Larix decidua  1740M  4555N1023E   1825 2018", {},
+       LineRole::kTitle, {}},
+      // A sign stands for the number after it.
+      {"an end mark's sign at the end of a field", kWidths, {}, "AA01    1990   100   101 530 -9999", {},
+       LineRole::kStartsSeries, {kReasonIndex<why::NotInColumns>}, 3},
+      // Digits split by blanks in a line that keeps its other columns: its
+      // decade's count must tell one number from two.
+      {"a split field on a series' last line", kWidths, {tens("AA01    1990")}, "AA01    2000   100   101  4 61   999",
+       {}, LineRole::kRefuses, {kReasonIndex<why::OneNumberOrTwo>}},
+      {"a split field on a one-line series", kWidths, {}, "AA01    2003  4 61   102   999", {}, LineRole::kRefuses,
+       {kReasonIndex<why::OneNumberOrTwo>}},
+      // A TAB between the numbers of a line separates them as a blank does;
+      // after the last one it is no departure.
+      {"fields separated by TABs", kWidths, {}, "RAG29A\t1953\t738\t670\t535\t302\t389\t361\t389", {},
+       LineRole::kStartsSeries, {kReasonIndex<why::TabAfterIdentifier>, kReasonIndex<why::NotInColumns>}, 7},
+      {"a TAB after the last value", kWidths, {}, "RAG29A  1953   738   670   535   302   389   361   389\t", {},
+       LineRole::kStartsSeries, {}, 7},
+      {"chronology pairs separated by TABs", kIndices, {}, "tst1a\t1960\t250\t6\t100\t1\t9990\t0", {},
+       LineRole::kStartsSeries, {kReasonIndex<why::NotInColumns>}, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
