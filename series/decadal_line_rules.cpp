@@ -597,11 +597,6 @@ LineNote repeated_after(J j) { return {j.next_line()->record, why::RepeatsLine{j
 LineNote joined(J j) {
   return j.note(why::JoinedLine{j.raw.line_past_fields->head, j.raw.line_past_fields->first_column});
 }
-LineNote unreadable_year(J j) {
-  std::optional<long long> due;
-  if (j.started() && j.match() != IdMatch::kOther) due = j.series.due_year;
-  return unreadable_field(j.layout, j.raw, due);
-}
 LineNote year_into_id(J j) {
   return j.note(why::YearAgainstIdentifier{std::string(columns_of(j.raw.text_of_fields(), 0, j.layout.fields_column)),
                                            j.raw.year});
@@ -682,7 +677,7 @@ constexpr Check kChecks[] = {
     {nothing_to_read,       LineRole::kPassedOver,  nullptr},
     {repeat_told_before,    LineRole::kPassedOver,  nullptr},
     {joined_line,           LineRole::kRefuses,     joined},
-    {year_in_no_variant,    LineRole::kRefuses,     unreadable_year},
+    {year_in_no_variant,    LineRole::kRefuses,     unreadable_here},
     {data_line_unreadable,  LineRole::kRefuses,     unreadable},
     {closes_unreadable,     LineRole::kRefuses,     unreadable_here},
     {numbers_unreadable,    LineRole::kRefuses,     unreadable_here},
