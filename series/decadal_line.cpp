@@ -56,12 +56,17 @@ std::optional<int> number_of(std::string_view word) {
 }
 
 
-// Where the numbers of a line read by them stop: after the ten fields, or,
-// for a line read by its words, as far after them as the line is indented.
-std::size_t numbers_stop(const DecadalLayout& layout, const DecadalLine& line) {
-  if (!line.from_words) return layout.fields_end();
-  const std::size_t lead = line.columns.find_first_not_of(" \t");
+// Where the words of a line stop when it is read by them: as far after the
+// ten fields as the line is indented.
+std::size_t words_stop(const DecadalLayout& layout, const std::string& columns) {
+  const std::size_t lead = columns.find_first_not_of(" \t");
   return layout.fields_end() + (lead == std::string::npos ? 0 : lead);
+}
+
+// Where the numbers of a line read by them stop: after the ten fields, or,
+// for a line read by its words, where its words stop.
+std::size_t numbers_stop(const DecadalLayout& layout, const DecadalLine& line) {
+  return line.from_words ? words_stop(layout, line.columns) : layout.fields_end();
 }
 
 // The first number written past the ten fields of a line that is not an end
@@ -474,8 +479,7 @@ bool ends_a_field(const DecadalLayout& layout, std::size_t column) {
 // whose values stand where their fields end has lost or damaged its year,
 // and its first value is no year), unless its columns read it the same.
 void take_by_words(const DecadalLayout& layout, DecadalLine& line) {
-  const std::size_t lead = line.columns.find_first_not_of(" \t");
-  const std::size_t stop = layout.fields_end() + (lead == std::string::npos ? 0 : lead);
+  const std::size_t stop = words_stop(layout, line.columns);
   const auto words = words_of(std::string_view(line.columns), 0, stop);
   const int values = static_cast<int>(words.size()) - 2;
   if (values < 1) return;
@@ -496,8 +500,6 @@ void take_by_words(const DecadalLayout& layout, DecadalLine& line) {
     const auto depth = number_at_end(1);
     line.ends_with_end_mark = index && depth && *index >= kFillIndex && *depth == kFillDepth;
   }
-  constexpr int kLatestYear = 9999;
-  constexpr int kEarliestYear = -9999;
   const Word& id = words[0];
   const Word& year = words[1];
   if (!line.numbers_only || id.text.size() > layout.id_columns || numbers[0] < kEarliestYear ||
